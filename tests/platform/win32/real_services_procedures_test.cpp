@@ -1,0 +1,86 @@
+// Discovery and device-manager maintenance on the host's real services: the
+// build machine has no sensor hub, so every search and lookup comes back empty
+// and nothing is removed.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "device/device_maintenance.h"
+#include "device/discovery.h"
+#include "platform/native_host.h"
+#include "platform/win32/win32_device_services.h"
+
+namespace nuv {
+namespace {
+
+class RealServicesProcedures : public ::testing::Test {
+protected:
+    std::unique_ptr<NativeHost> native = MakeNativeHost({}, nullptr);
+    Program program{native->host()};
+};
+
+TEST_F(RealServicesProcedures, SearchAndProbesFindNoSensorHub) {
+    program.form.DiagnosticTrace.Clear();
+    OpenMatchingDevices(program, 0xFF83, 0x80);
+    EXPECT_EQ(program.deviceTable.MatchedCount, 0);
+    EXPECT_EQ(program.form.DiagnosticTrace.lines, std::vector<std::string>{"Find 0 NUV SensorHub."});
+    CloseAllDevices(program);
+    EXPECT_FALSE(ProbeFF85(program));
+    EXPECT_FALSE(ProbeFF89(program));
+    EXPECT_FALSE(ProbeFF52(program));
+}
+
+TEST_F(RealServicesProcedures, MaintenanceFindsNothingToRemove) {
+    const std::vector<std::string> before = program.form.OperatorMessages.lines;
+    RemoveMatchingDevices(program, program.settings.MainHWid);
+    EXPECT_EQ(program.form.OperatorMessages.lines, before);
+    EXPECT_EQ(FindDeviceRevision(program, program.settings.MainHWid), 0);
+    EXPECT_EQ(FindDeviceRevision(program, program.settings.BootHWid), 0);
+}
+
+// The first hardware ID the host lists, to look up something that is present.
+std::string SomePresentHardwareId() {
+    Win32DeviceServices services;
+    const DeviceInfoSet set = services.GetAllDevicesSet();
+    std::string id;
+    DeviceInfoData member;
+    for (uint32_t index = 0; id.empty() && services.EnumDeviceInfo(set, index, member); ++index) {
+        uint32_t required = 0;
+        if (services.GetHardwareIds(set, member, nullptr, 0, required) || required == 0) continue;
+        std::vector<uint8_t> list(required, 0);
+        if (services.GetHardwareIds(set, member, list.data(), required, required))
+            id.assign(list.begin(), std::find(list.begin(), list.end(), 0));
+    }
+    services.DestroyInfoSet(set);
+    return id;
+}
+
+TEST_F(RealServicesProcedures, RevisionOfAPresentDeviceStaysInsideItsList) {
+    // Host devices rarely carry "&REV_" digits where the lookup reads them.
+    const std::string id = SomePresentHardwareId();
+    if (id.empty()) GTEST_SKIP() << "no device with hardware IDs";
+    EXPECT_GE(FindDeviceRevision(program, id), 0) << id;
+}
+
+bool RunningUnderWine() {
+    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
+TEST_F(RealServicesProcedures, RescanReportsItsOutcome) {
+    program.form.OperatorMessages.Clear();
+    RescanDeviceTree(program);
+    const std::vector<std::string>& lines = program.form.OperatorMessages.lines;
+    // Wine refuses to connect to the Configuration Manager.
+    if (RunningUnderWine() && lines == std::vector<std::string>{"Error!! CM_Connect_Machine"}) return;
+    EXPECT_EQ(lines, std::vector<std::string>{"Rescan Device Manager!"});
+}
+
+}  // namespace
+}  // namespace nuv
