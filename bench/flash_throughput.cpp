@@ -64,9 +64,9 @@ double Replay(Rig& r, const std::vector<sim::TrafficEntry>& traffic) {
         for (const auto& e : traffic) {
             std::array<uint8_t, 64> report = e.report;
             if (e.direction == sim::Direction::Set)
-                r.rig.hub.SetFeature(handle, report.data(), 64);
+                r.rig.hub.hid().SetFeature(handle, report.data(), 64);
             else
-                r.rig.hub.GetFeature(handle, report.data(), 64);
+                r.rig.hub.hid().GetFeature(handle, report.data(), 64);
         }
     }
     return CpuSeconds() - start;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/program.h"
 #include "device/discovery.h"
@@ -16,7 +17,7 @@ double MsPerSearch(nuv::Program& program, InterfaceSetUse use, int searches) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < searches; ++i) {
         nuv::CloseAllDevices(program);
-        nuv::OpenMatchingDevices(program, 0xFF83, 0x80, use);
+        nuv::OpenMatchingDevices(program, {0xFF83, 0x80}, use);
     }
     nuv::CloseAllDevices(program);
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
@@ -26,7 +27,7 @@ double MsPerSearch(nuv::Program& program, InterfaceSetUse use, int searches) {
 }  // namespace
 
 int main() {
-    std::unique_ptr<nuv::NativeHost> native = nuv::MakeNativeHost({}, nullptr);
+    std::unique_ptr<nuv::NativeHost> native = nuv::MakeNativeHost({}, std::nullopt);
     nuv::Program program(native->host());
     const int searches = 5;
     std::printf("device search over %d indexes, real host services, %d searches each\n",

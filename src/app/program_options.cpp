@@ -18,16 +18,16 @@ const std::string kVirtualTime = "--virtual-time";
 uint32_t RunOnRealTime(std::vector<std::string> args, const NativeHostFactory& makeHost,
                        const sim::HubDescription& description, std::ostream& errors) {
     sim::DeviceServicesRelay relay;
-    std::unique_ptr<NativeHost> native = makeHost(std::move(args), &relay);
+    std::unique_ptr<NativeHost> native = makeHost(std::move(args), relay.services());
     sim::SimulatedSensorHub hub(native->host().clock);
     std::string error;
     if (!sim::SetUpHub(description, hub, error)) {
         errors << error << '\n';
         return kOptionsRefused;
     }
-    relay.SetTarget(&hub);
+    relay.SetTarget(hub.services());
     const uint32_t code = RunProgram(native->host());
-    relay.SetTarget(nullptr);
+    relay.SetTarget(std::nullopt);
     if (!sim::SaveHubFlash(description, hub, error)) {
         errors << error << '\n';
         return kOptionsRefused;
@@ -39,7 +39,7 @@ uint32_t RunOnRealTime(std::vector<std::string> args, const NativeHostFactory& m
 // folders and takes what the program wrote to its standard streams.
 uint32_t RunOnVirtualTime(std::vector<std::string> args, const NativeHostFactory& makeHost,
                           const sim::HubDescription& description, std::ostream& errors) {
-    std::unique_ptr<NativeHost> native = makeHost(args, nullptr);
+    std::unique_ptr<NativeHost> native = makeHost(args, std::nullopt);
     Host& real = native->host();
     sim::SimulatedHost rig(real.exeDir, std::move(args));
     rig.virtualHost.host.workDir = real.workDir;
@@ -90,7 +90,7 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
         return kOptionsRefused;
     }
     if (options.simulateFile.empty()) {
-        std::unique_ptr<NativeHost> native = makeHost(std::move(args), nullptr);
+        std::unique_ptr<NativeHost> native = makeHost(std::move(args), std::nullopt);
         return RunProgram(native->host());
     }
     sim::HubDescription description;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ struct ProgramOptions {
 bool ReadProgramOptions(const std::vector<std::string>& args, ProgramOptions& options, std::string& error);
 
 using NativeHostFactory =
-    std::function<std::unique_ptr<NativeHost>(std::vector<std::string> args, HostDeviceServices* devices)>;
+    std::function<std::unique_ptr<NativeHost>(std::vector<std::string> args, std::optional<DeviceServices> devices)>;
 
 // Runs the program as the options ask: on the host's own devices, or on the
 // described simulated hub, whose flash is written back when the run ends. A

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "wire/wire_format.h"
+
 namespace nuv {
 
 using HwIdTable = std::array<std::string, 16>;
@@ -45,7 +47,7 @@ struct Settings {
     int32_t NoCheckClockMatch = 0;
     int32_t KillTask = 0;
     int32_t AllHidCommandDelay = 0;
-    uint8_t ReportId = 0x5A;
+    uint8_t ReportId = wire::kFixedReportId;
     // Fields that no key sets
     int32_t SwitchMode = 0;        // 0 normal, 1 verify only ("/VF"), 2 erase only ("/ERASE")
     int32_t DefaultPatchUsed = 0;

@@ -9,7 +9,7 @@
 namespace nuv {
 
 void RemoveMatchingDevices(Program& program, const std::string& hardwareId) {
-    HostDeviceServices& services = program.host.devices;
+    DeviceTreeServices& services = program.host.devices.deviceTree;
     LineLog& messages = program.form.OperatorMessages;
     const PresentDeviceSet set(services);
     if (!set.valid()) {
@@ -18,7 +18,7 @@ void RemoveMatchingDevices(Program& program, const std::string& hardwareId) {
     }
     DeviceInfoData member;
     std::vector<uint8_t> list;
-    for (uint32_t index = 0; services.EnumDeviceInfo(set.handle(), index, member); ++index) {
+    for (uint32_t index = 0; services.EnumDevice(set.handle(), index, member); ++index) {
         const HardwareIdRead read = ReadHardwareIdList(services, set.handle(), member, list);
         if (read == HardwareIdRead::Failed) {
             messages.Append("Error! GetDeviceRegistryProperty");
@@ -35,7 +35,7 @@ void RemoveMatchingDevices(Program& program, const std::string& hardwareId) {
 }
 
 void RescanDeviceTree(Program& program) {
-    HostDeviceServices& services = program.host.devices;
+    DeviceTreeServices& services = program.host.devices.deviceTree;
     LineLog& messages = program.form.OperatorMessages;
     CmMachine machine = 0;
     if (services.CmConnectMachine(machine) != kCrSuccess) {
@@ -55,12 +55,12 @@ void RescanDeviceTree(Program& program) {
 // length, which is where "&REV_" puts them when the first entry carries it.
 int32_t FindDeviceRevision(Program& program, const std::string& hardwareId) {
     if (hardwareId.empty()) return 0;
-    HostDeviceServices& services = program.host.devices;
+    DeviceTreeServices& services = program.host.devices.deviceTree;
     const PresentDeviceSet set(services);
     if (!set.valid()) return 0;
     DeviceInfoData member;
     std::vector<uint8_t> list;
-    for (uint32_t index = 0; services.EnumDeviceInfo(set.handle(), index, member); ++index) {
+    for (uint32_t index = 0; services.EnumDevice(set.handle(), index, member); ++index) {
         const HardwareIdRead read = ReadHardwareIdList(services, set.handle(), member, list);
         if (read == HardwareIdRead::Failed) return 0;
         if (read == HardwareIdRead::NoIds) continue;

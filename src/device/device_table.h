@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/device_services.h"
+#include "platform/hid_services.h"
 
 namespace nuv {
 

@@ -13,18 +13,14 @@ constexpr int kMaxHeld = 255;
 
 }  // namespace
 
-void OpenMatchingDevices(Program& program, uint16_t usagePage, uint16_t usage) {
-    OpenMatchingDevices(program, usagePage, usage, InterfaceSetUse::PerWalk);
-}
-
-void OpenMatchingDevices(Program& program, uint16_t usagePage, uint16_t usage, InterfaceSetUse use) {
-    HostDeviceServices& services = program.host.devices;
+void OpenMatchingDevices(Program& program, wire::UsagePair wanted, InterfaceSetUse use) {
+    HidServices& services = program.host.devices.hid;
     DeviceTable& table = program.deviceTable;
     table.MatchedCount = 0;
     WalkHidInterfaces(program, use, [&](int32_t, const std::string& path) {
         const DeviceHandle handle = services.OpenDevice(path);
         if (handle == 0) return true;
-        const bool matched = MatchHidDevice(program, handle, usagePage, usage);
+        const bool matched = MatchHidDevice(program, handle, wanted);
         if (matched && table.MatchedCount < kMaxHeld) {
             table.Handles[table.MatchedCount] = handle;
             ++table.MatchedCount;
@@ -38,7 +34,7 @@ void OpenMatchingDevices(Program& program, uint16_t usagePage, uint16_t usage, I
 
 void CloseAllDevices(Program& program) {
     for (DeviceHandle& handle : program.deviceTable.Handles) {
-        if (handle != 0) program.host.devices.CloseDevice(handle);
+        if (handle != 0) program.host.devices.hid.CloseDevice(handle);
         handle = 0;
     }
 }

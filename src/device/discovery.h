@@ -5,7 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/device_services.h"
+#include "platform/hid_services.h"
+#include "wire/wire_format.h"
 
 namespace nuv {
 
@@ -14,16 +15,16 @@ struct Program;
 // The present HID interfaces, taken once and released when the owner goes.
 class HidInterfaceSet {
 public:
-    explicit HidInterfaceSet(HostDeviceServices& services);
+    explicit HidInterfaceSet(HidServices& services);
     ~HidInterfaceSet();
     HidInterfaceSet(const HidInterfaceSet&) = delete;
     HidInterfaceSet& operator=(const HidInterfaceSet&) = delete;
 
-    HostDeviceServices& services() const { return services_; }
+    HidServices& services() const { return services_; }
     DeviceInfoSet handle() const { return set_; }
 
 private:
-    HostDeviceServices& services_;
+    HidServices& services_;
     DeviceInfoSet set_;
 };
 
@@ -43,12 +44,12 @@ void WalkHidInterfaces(Program& program, InterfaceSetUse use,
 
 // Opens every interface with the wanted usage pair into the device table
 // (expects it empty) and traces "Find N NUV SensorHub.".
-void OpenMatchingDevices(Program& program, uint16_t usagePage, uint16_t usage);
-void OpenMatchingDevices(Program& program, uint16_t usagePage, uint16_t usage, InterfaceSetUse use);
+void OpenMatchingDevices(Program& program, wire::UsagePair wanted,
+                         InterfaceSetUse use = InterfaceSetUse::PerWalk);
 // Closes and empties every slot; leaves MatchedCount alone.
 void CloseAllDevices(Program& program);
 // Whether an open interface has the usage pair (and product ID where filtered).
-bool MatchHidDevice(Program& program, DeviceHandle handle, uint16_t usagePage, uint16_t usage);
+bool MatchHidDevice(Program& program, DeviceHandle handle, wire::UsagePair wanted);
 
 // Family probes; they leave the device table untouched.
 bool ProbeFF85(Program& program);

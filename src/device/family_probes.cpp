@@ -3,26 +3,25 @@
 
 #include "app/program.h"
 #include "device/discovery.h"
+#include "wire/wire_format.h"
 
 namespace nuv {
 
 namespace {
 
-struct Pair {
-    uint16_t usagePage;
-    uint16_t usage;
-};
+using wire::Family;
+using wire::UsagePair;
 
 // Walks the interfaces with a handle of its own and stops at the first one
 // that matches any of the pairs, tried in the order given.
-bool ProbeFamily(Program& program, std::initializer_list<Pair> pairs) {
-    HostDeviceServices& services = program.host.devices;
+bool ProbeFamily(Program& program, std::initializer_list<UsagePair> pairs) {
+    HidServices& services = program.host.devices.hid;
     bool found = false;
     WalkHidInterfaces(program, InterfaceSetUse::PerWalk, [&](int32_t, const std::string& path) {
         const DeviceHandle handle = services.OpenDevice(path);
         if (handle == 0) return true;
-        for (const Pair& pair : pairs) {
-            if (MatchHidDevice(program, handle, pair.usagePage, pair.usage)) {
+        for (const UsagePair& pair : pairs) {
+            if (MatchHidDevice(program, handle, pair)) {
                 found = true;
                 break;
             }
@@ -35,12 +34,17 @@ bool ProbeFamily(Program& program, std::initializer_list<Pair> pairs) {
 
 }  // namespace
 
-bool ProbeFF85(Program& program) { return ProbeFamily(program, {{0xFF85, 0x95}}); }
+// The FF85 family's flash mode is the default family's, so only its
+// application firmware tells it apart.
+bool ProbeFF85(Program& program) { return ProbeFamily(program, {wire::ApplicationUsage(Family::FF85)}); }
 
 bool ProbeFF89(Program& program) {
-    return ProbeFamily(program, {{0xFF89, 0x10}, {0xFF89, 0xDB}}) && program.settings.Ignore8910 == 0;
+    return ProbeFamily(program, {wire::ApplicationUsage(Family::FF89), wire::FlashUsages(Family::FF89)[0]}) &&
+           program.settings.Ignore8910 == 0;
 }
 
-bool ProbeFF52(Program& program) { return ProbeFamily(program, {{0xFF52, 0x12}, {0xFF52, 0xDB}}); }
+bool ProbeFF52(Program& program) {
+    return ProbeFamily(program, {wire::ApplicationUsage(Family::FF52), wire::FlashUsages(Family::FF52)[0]});
+}
 
 }  // namespace nuv

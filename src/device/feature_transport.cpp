@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "wire/wire_format.h"
 
 namespace nuv {
 
@@ -12,13 +13,14 @@ namespace {
 
 constexpr int kAttempts = 10;
 constexpr uint32_t kRetryPauseMs = 100;
-constexpr uint8_t kMaxPayload = kFeatureReportSize - 1;
+constexpr uint8_t kMaxPayload = wire::kPayloadSize;
+constexpr int kFeatureReportSize = wire::kFeatureReportSize;
 
 }  // namespace
 
 bool FeatureTransport(Program& program, DeviceHandle handle, bool send, uint8_t reportId, uint8_t* payload,
                       uint8_t length) {
-    HostDeviceServices& services = program.host.devices;
+    HidServices& services = program.host.devices.hid;
     Clock& clock = program.host.clock;
     // A negative pause means none; a longer payload than the report holds is cut.
     const int32_t pause = program.settings.AllHidCommandDelay;

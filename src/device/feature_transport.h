@@ -2,13 +2,11 @@
 
 #include <cstdint>
 
-#include "platform/device_services.h"
+#include "platform/hid_services.h"
 
 namespace nuv {
 
 struct Program;
-
-constexpr int kFeatureReportSize = 64;
 
 // Sends (send = true) or fetches one 64-byte feature report with the given
 // report ID; payload holds length bytes (at most 63). Up to ten attempts.

@@ -4,7 +4,7 @@
 
 namespace nuv {
 
-HardwareIdRead ReadHardwareIdList(HostDeviceServices& services, DeviceInfoSet set, const DeviceInfoData& member,
+HardwareIdRead ReadHardwareIdList(DeviceTreeServices& services, DeviceInfoSet set, const DeviceInfoData& member,
                                   std::vector<uint8_t>& list) {
     list.clear();
     for (;;) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device_services.h"
+#include "platform/device_tree_services.h"
 
 namespace nuv {
 
@@ -14,7 +14,7 @@ enum class HardwareIdRead { Read, NoIds, Failed };
 
 // The member's hardware-ID property in a zero-filled buffer of the size the
 // system asks for; list holds exactly the bytes the system reported.
-HardwareIdRead ReadHardwareIdList(HostDeviceServices& services, DeviceInfoSet set, const DeviceInfoData& member,
+HardwareIdRead ReadHardwareIdList(DeviceTreeServices& services, DeviceInfoSet set, const DeviceInfoData& member,
                                   std::vector<uint8_t>& list);
 
 // The first entry equal to the text (whole string, case-sensitive), walking
@@ -28,10 +28,10 @@ int32_t HexNumberAt(const std::vector<uint8_t>& list, size_t position);
 // The set of all present devices, released when the owner goes.
 class PresentDeviceSet {
 public:
-    explicit PresentDeviceSet(HostDeviceServices& services)
-        : services_(services), set_(services.GetAllDevicesSet()) {}
+    explicit PresentDeviceSet(DeviceTreeServices& services)
+        : services_(services), set_(services.GetDeviceSet()) {}
     ~PresentDeviceSet() {
-        if (set_ != kInvalidInfoSet) services_.DestroyInfoSet(set_);
+        if (set_ != kInvalidInfoSet) services_.DestroyDeviceSet(set_);
     }
     PresentDeviceSet(const PresentDeviceSet&) = delete;
     PresentDeviceSet& operator=(const PresentDeviceSet&) = delete;
@@ -40,7 +40,7 @@ public:
     DeviceInfoSet handle() const { return set_; }
 
 private:
-    HostDeviceServices& services_;
+    DeviceTreeServices& services_;
     DeviceInfoSet set_;
 };
 

@@ -6,30 +6,30 @@
 
 namespace nuv {
 
-HidInterfaceSet::HidInterfaceSet(HostDeviceServices& services)
-    : services_(services), set_(services.GetHidInterfaceSet()) {}
+HidInterfaceSet::HidInterfaceSet(HidServices& services)
+    : services_(services), set_(services.GetInterfaceSet()) {}
 
 HidInterfaceSet::~HidInterfaceSet() {
-    if (set_ != kInvalidInfoSet) services_.DestroyInfoSet(set_);
+    if (set_ != kInvalidInfoSet) services_.DestroyInterfaceSet(set_);
 }
 
 bool GetHidInterfacePath(const HidInterfaceSet& set, int32_t index, std::string& path) {
-    HostDeviceServices& services = set.services();
+    HidServices& services = set.services();
     if (set.handle() == kInvalidInfoSet || index < 0) return false;
     const auto member = static_cast<uint32_t>(index);
-    if (!services.EnumHidInterface(set.handle(), member)) return false;
+    if (!services.EnumInterface(set.handle(), member)) return false;
     uint32_t required = 0;
-    services.GetHidInterfaceDetail(set.handle(), member, nullptr, 0, required);
+    services.GetInterfaceDetail(set.handle(), member, nullptr, 0, required);
     if (required == 0) return false;
     std::vector<char> detail(required, '\0');
-    if (!services.GetHidInterfaceDetail(set.handle(), member, detail.data(), required, required)) return false;
+    if (!services.GetInterfaceDetail(set.handle(), member, detail.data(), required, required)) return false;
     // The path ends at its zero, or at the end of the buffer if the zero is missing.
     path.assign(detail.data(), strnlen(detail.data(), detail.size()));
     return true;
 }
 
 bool GetHidInterfacePath(Program& program, int32_t index, std::string& path) {
-    const HidInterfaceSet set(program.host.devices);
+    const HidInterfaceSet set(program.host.devices.hid);
     return GetHidInterfacePath(set, index, path);
 }
 
@@ -44,7 +44,7 @@ void WalkHidInterfaces(Program& program, InterfaceSetUse use,
         }
         return;
     }
-    const HidInterfaceSet set(program.host.devices);
+    const HidInterfaceSet set(program.host.devices.hid);
     for (int32_t index = 0; index < end; ++index) {
         if (GetHidInterfacePath(set, index, path) && !visit(index, path)) return;
     }

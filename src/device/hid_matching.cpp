@@ -2,28 +2,30 @@
 
 #include "app/program.h"
 #include "device/discovery.h"
+#include "wire/wire_format.h"
 
 namespace nuv {
 
 namespace {
 
 // The pairs of the application firmwares whose product ID MAINTARGETPID can pin.
-bool ProductIdFiltered(uint16_t usagePage, uint16_t usage) {
-    return (usagePage == 0xFF83 && usage == 0x80) || (usagePage == 0xFF85 && usage == 0x95) ||
-           (usagePage == 0xFF89 && usage == 0x10);
+bool ProductIdFiltered(wire::UsagePair pair) {
+    using wire::Family;
+    return pair == wire::ApplicationUsage(Family::Default) || pair == wire::ApplicationUsage(Family::FF85) ||
+           pair == wire::ApplicationUsage(Family::FF89);
 }
 
 }  // namespace
 
-bool MatchHidDevice(Program& program, DeviceHandle handle, uint16_t usagePage, uint16_t usage) {
-    HostDeviceServices& services = program.host.devices;
+bool MatchHidDevice(Program& program, DeviceHandle handle, wire::UsagePair wanted) {
+    HidServices& services = program.host.devices.hid;
     LineLog& trace = program.form.DiagnosticTrace;
     PreparsedData preparsed = 0;
     if (!services.GetPreparsedData(handle, preparsed)) return false;
     HidCaps caps;
     const bool capsRead = services.GetCaps(preparsed, caps);
     services.FreePreparsedData(preparsed);
-    if (!capsRead || caps.usagePage != usagePage || caps.usage != usage) return false;
+    if (!capsRead || caps.usagePage != wanted.usagePage || caps.usage != wanted.usage) return false;
 
     char line[64];
     std::snprintf(line, sizeof line, "%04X , %04X", caps.usagePage, caps.usage);
@@ -37,7 +39,7 @@ bool MatchHidDevice(Program& program, DeviceHandle handle, uint16_t usagePage, u
     }
 
     const int32_t wantedPid = program.settings.MainTargetPID;
-    if (wantedPid == 0 || !ProductIdFiltered(usagePage, usage)) return true;
+    if (wantedPid == 0 || !ProductIdFiltered(wanted)) return true;
     if (attributesRead && attributes.productId == wantedPid) {
         trace.Append("Found the device with MainTargetPID");
         return true;

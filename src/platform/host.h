@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace nuv {
+#include "platform/device_services.h"
 
-class HostDeviceServices;
+namespace nuv {
 
 struct LocalTime {
     int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
@@ -93,7 +93,7 @@ struct Host {
     ProfileReader& profiles;
     RecordStore& records;
     SystemServices& system;
-    HostDeviceServices& devices;
+    DeviceServices devices;
     std::vector<std::string> args;   // command-line arguments after the program name
     std::string exeDir;              // executable's folder, with its trailing separator
     std::string workDir;             // current working folder, with its trailing separator

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ public:
 
 // args: the command-line arguments after the program name, as the platform
 // splits and unquotes them. devices: the device services to use instead of
-// the host's own (the simulated sensor hub), or null.
-std::unique_ptr<NativeHost> MakeNativeHost(std::vector<std::string> args, HostDeviceServices* devices);
+// the host's own (the simulated sensor hub), if any.
+std::unique_ptr<NativeHost> MakeNativeHost(std::vector<std::string> args, std::optional<DeviceServices> devices);
 
 }  // namespace nuv

@@ -4,25 +4,20 @@
 
 #include "app/program.h"
 #include "device/feature_transport.h"
-#include "protocol/memory_reads.h"
 #include "protocol/request_route.h"
+#include "wire/wire_format.h"
 
 namespace nuv {
 
 namespace {
 
-constexpr uint8_t kFixedReportId = 0x5A;
 constexpr uint32_t kFlashModeSwitchMs = 1000;
 constexpr uint32_t kParameterControlPauseMs = 200;
-
-uint32_t GetAddress(const uint8_t* bytes) {
-    return bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16);
-}
 
 }  // namespace
 
 bool EnterFlashMode(Program& program) {
-    std::array<uint8_t, 2> request = {0x09, 0};
+    std::array<uint8_t, 2> request = {wire::kEnterFlashMode, 0};
     const bool sent = FeatureTransport(program, ApplicationHandle(program), true,
                                        program.settings.ReportId, request.data(), request.size());
     program.host.clock.Sleep(kFlashModeSwitchMs);
@@ -31,27 +26,27 @@ bool EnterFlashMode(Program& program) {
 
 ParameterArea ParameterControl(Program& program, uint8_t selector) {
     const DeviceHandle handle = ApplicationHandle(program);
-    std::array<uint8_t, 9> buffer = {0x02, selector};
-    const bool sent = FeatureTransport(program, handle, true, kFixedReportId, buffer.data(), 2);
+    std::array<uint8_t, wire::kParameterAnswerSize> buffer = {wire::kParameterControl, selector};
+    const bool sent = FeatureTransport(program, handle, true, wire::kFixedReportId, buffer.data(), 2);
     const bool fetched =
-        FeatureTransport(program, handle, false, kFixedReportId, buffer.data(), buffer.size());
+        FeatureTransport(program, handle, false, wire::kFixedReportId, buffer.data(), buffer.size());
     program.host.clock.Sleep(kParameterControlPauseMs);
 
     ParameterArea area;
-    area.flashAddress = GetAddress(&buffer[2]);
-    area.bufferAddress = GetAddress(&buffer[5]);
-    area.length = buffer[8];
+    area.flashAddress = wire::GetAddress24(&buffer[wire::kParameterFlashAddressAt]);
+    area.bufferAddress = wire::GetAddress24(&buffer[wire::kParameterBufferAddressAt]);
+    area.length = buffer[wire::kParameterLengthAt];
     area.answered = sent && fetched;
     return area;
 }
 
 bool WriteMemoryByte(Program& program, uint32_t address, uint8_t value) {
-    std::array<uint8_t, 6> request{};
-    request[0] = MemoryOpcode(address, 0x08, 0x06);
-    PutAddress(&request[1], address);
+    std::array<uint8_t, wire::kAddressedHeader + 1> request{};
+    request[0] = wire::WriteMemoryOpcode(address);
+    wire::PutAddress24(&request[1], address);
     request[4] = 1;
-    request[5] = value;
-    return FeatureTransport(program, ApplicationHandle(program), true, kFixedReportId,
+    request[wire::kAddressedHeader] = value;
+    return FeatureTransport(program, ApplicationHandle(program), true, wire::kFixedReportId,
                             request.data(), request.size());
 }
 

@@ -20,15 +20,13 @@ struct ParameterArea {
     bool answered = false;       // both transfers succeeded
 };
 
-constexpr uint8_t kReportParameterArea = 0;
-constexpr uint8_t kSaveParameterBuffer = 1;
-
-// Selector 0 reports the parameter area, 1 first saves the parameter buffer
-// to eFlash. Report ID 0x5A; pauses 200 ms afterwards. After a failed fetch
-// the fields hold whatever the transfer left.
+// Selector wire::kReportParameterArea reports the parameter area,
+// wire::kSaveParameterBuffer first saves the parameter buffer to eFlash.
+// Fixed report ID; pauses 200 ms afterwards. After a failed fetch the fields
+// hold whatever the transfer left.
 ParameterArea ParameterControl(Program& program, uint8_t selector);
 
-// Writes one byte of device memory (report ID 0x5A). True when the send succeeded.
+// Writes one byte of device memory (fixed report ID). True when the send succeeded.
 bool WriteMemoryByte(Program& program, uint32_t address, uint8_t value);
 
 }  // namespace nuv

@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "protocol/memory_reads.h"
+#include "wire/wire_format.h"
 
 namespace nuv {
 
@@ -16,10 +17,10 @@ ChipClass ChipClassOf(uint8_t b0, uint8_t b1, uint8_t b2) {
 }
 
 ChipClass IdentifyChip(Program& program, int32_t way) {
-    std::array<uint8_t, 3> id{};
+    std::array<uint8_t, wire::kIdentificationLength> id{};
     bool read = false;
-    if (way == 1) read = ReadMemoryBlock(program, kIdentificationAddress, id.size(), id.data());
-    if (way == 2) read = ReadIdentification(program, kIdentificationAddress, id.data());
+    if (way == 1) read = ReadMemoryBlock(program, wire::kIdentificationAddress, id.size(), id.data());
+    if (way == 2) read = ReadIdentification(program, wire::kIdentificationAddress, id.data());
     if (!read) id.fill(0);
     return ChipClassOf(id[0], id[1], id[2]);
 }

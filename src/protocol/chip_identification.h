@@ -9,8 +9,6 @@ namespace nuv {
 
 struct Program;
 
-constexpr uint32_t kIdentificationAddress = 0xF02000;
-
 // Way 1 reads through the application firmware, way 2 in flash mode; any
 // other way sends nothing. A failed read counts as the bytes 0, 0, 0.
 ChipClass IdentifyChip(Program& program, int32_t way);

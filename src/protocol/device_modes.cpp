@@ -7,6 +7,7 @@
 #include "device/discovery.h"
 #include "device/feature_transport.h"
 #include "protocol/request_route.h"
+#include "wire/wire_format.h"
 
 namespace nuv {
 
@@ -14,13 +15,11 @@ namespace {
 
 constexpr uint32_t kSearchPauseMs = 100;
 constexpr uint32_t kHandshakeStepMs = 100;
-constexpr uint8_t kFallbackReportId = 0x5A;
+constexpr uint8_t kFallbackReportId = wire::kFixedReportId;
 constexpr int kParameterImageSize = 1024;
 
-struct UsagePair {
-    uint16_t usagePage;
-    uint16_t usage;
-};
+using wire::Family;
+using wire::UsagePair;
 
 bool IsApplicationMode(uint8_t mode) { return mode == 1 || mode == 3 || mode == 4 || mode == 6; }
 bool IsFlashMode(uint8_t mode) { return mode == 2 || mode == 5 || mode == 7; }
@@ -36,13 +35,13 @@ uint8_t FlashModeOf(uint8_t applicationMode) {
 
 UsagePair FirstPairOf(uint8_t mode) {
     switch (mode) {
-        case 1: return {0xFF83, 0x80};
-        case 2: return {0xFF83, 0xDB};
-        case 3: return {0xFF85, 0x95};
-        case 4: return {0xFF89, 0x10};
-        case 5: return {0xFF89, 0xDB};
-        case 6: return {0xFF52, 0x12};
-        default: return {0xFF52, 0xDB};
+        case 1: return wire::ApplicationUsage(Family::Default);
+        case 2: return wire::FlashUsages(Family::Default)[0];
+        case 3: return wire::ApplicationUsage(Family::FF85);
+        case 4: return wire::ApplicationUsage(Family::FF89);
+        case 5: return wire::FlashUsages(Family::FF89)[0];
+        case 6: return wire::ApplicationUsage(Family::FF52);
+        default: return wire::FlashUsages(Family::FF52)[0];
     }
 }
 
@@ -51,13 +50,12 @@ UsagePair FirstPairOf(uint8_t mode) {
 void SearchMode(Program& program, uint8_t mode) {
     program.host.clock.Sleep(kSearchPauseMs);
     CloseAllDevices(program);
-    const UsagePair first = FirstPairOf(mode);
-    OpenMatchingDevices(program, first.usagePage, first.usage);
+    OpenMatchingDevices(program, FirstPairOf(mode));
     if (mode != 2) return;
-    if (program.deviceTable.MatchedCount == 0) OpenMatchingDevices(program, 0xFF83, 0xD0);
+    if (program.deviceTable.MatchedCount == 0) OpenMatchingDevices(program, wire::FlashUsages(Family::Default)[1]);
     if (program.deviceTable.MatchedCount == 0) {
         program.deviceKind.VariantDD = false;
-        OpenMatchingDevices(program, 0xFF83, 0xDD);
+        OpenMatchingDevices(program, wire::kVariantDDUsage);
         if (program.deviceTable.MatchedCount > 0) program.deviceKind.VariantDD = true;
     }
 }
@@ -140,7 +138,7 @@ void Disconnect(Program& program) {
 }
 
 bool Echoed(const uint8_t* answer) {
-    return std::equal(HandshakeString.begin(), HandshakeString.end(), answer);
+    return std::equal(wire::kHandshakeString.begin(), wire::kHandshakeString.end(), answer);
 }
 
 }  // namespace
@@ -185,8 +183,8 @@ bool DeviceHandshake(Program& program, bool expectEcho) {
     const uint8_t reportId = program.settings.ReportId;
     program.form.DiagnosticTrace.Append("NUVReportID=" + std::to_string(reportId));
 
-    constexpr uint8_t kLength = HandshakeString.size();
-    std::array<uint8_t, kLength> request = HandshakeString;
+    constexpr uint8_t kLength = wire::kHandshakeString.size();
+    std::array<uint8_t, kLength> request = wire::kHandshakeString;
     std::array<uint8_t, kLength> answer{};
     Clock& clock = program.host.clock;
 
@@ -195,7 +193,7 @@ bool DeviceHandshake(Program& program, bool expectEcho) {
     FeatureTransport(program, handle, false, reportId, answer.data(), kLength);
     clock.Sleep(kHandshakeStepMs);
     if (Echoed(answer.data()) != expectEcho) {
-        request = HandshakeString;
+        request = wire::kHandshakeString;
         FeatureTransport(program, handle, true, reportId, request.data(), kLength);
         clock.Sleep(kHandshakeStepMs);
         FeatureTransport(program, handle, false, reportId, answer.data(), kLength);

@@ -22,7 +22,7 @@ void ConnectApplicationMode(Program& program);
 // The flash mode of the family the start-up probes found.
 void ConnectFlashMode(Program& program);
 
-// Sends HandshakeString on the MAININDEX slot and reads the answer: true when
+// Sends the handshake string on the MAININDEX slot and reads the answer: true when
 // it is echoed (expectEcho) or when it is not (!expectEcho).
 bool DeviceHandshake(Program& program, bool expectEcho);
 

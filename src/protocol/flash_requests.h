@@ -1,4 +1,4 @@
-// Requests answered by the device in flash mode: always slot 0, report ID 0.
+// Requests answered by the device in flash mode: always slot 0, the flash report ID.
 // A failed transfer shows only as trace lines; the callers' read-back
 // comparison catches its effect. The bool results are for callers that want
 // to know more; false also means a request was refused before sending.
@@ -10,15 +10,12 @@ namespace nuv {
 
 struct Program;
 
-constexpr int kMaxLoadCount = 59;
-constexpr uint8_t kMaxReadFlashCount = 58;
-
 // Empties the device's page buffer (PageMirror becomes all 0xFF).
 bool ClearPageBuffer(Program& program);
 
 // Loads count bytes into the page buffer at offset, mirrors them in
 // PageMirror, then pauses WRITEFLASHDATADELAY ms. Refused without any change
-// when count exceeds 59 or offset + count exceeds 1024.
+// when count exceeds what one report holds (59) or offset + count exceeds the page.
 bool LoadPageBuffer(Program& program, uint16_t offset, uint8_t count, const uint8_t* data);
 
 // Erases blockCount 1 KB blocks from address; pauses 5 ms.
@@ -39,7 +36,7 @@ struct PageBufferSum {
 PageBufferSum PageBufferChecksum(Program& program);
 
 // Reads count flash bytes from address into destination. Refused without
-// traffic when count exceeds 58. After a failed transfer destination holds
+// traffic when count exceeds what one report holds (58). After a failed transfer destination holds
 // whatever the transfer left; the result is then false.
 bool ReadFlash(Program& program, uint32_t address, uint8_t count, uint8_t* destination);
 

@@ -4,28 +4,22 @@
 
 #include <cstdint>
 
-#include "platform/device_services.h"
+#include "platform/hid_services.h"
 
 namespace nuv {
 
 struct Program;
 
-// Addresses in the 0xF0xxxx range take the second opcode of a pair.
-constexpr uint8_t MemoryOpcode(uint32_t address, uint8_t highRangeOpcode, uint8_t otherOpcode) {
-    return ((address >> 16) & 0xFF) == 0xF0 ? highRangeOpcode : otherOpcode;
-}
-
-constexpr uint8_t kMaxReadMemoryCount = 58;
 constexpr int kReadTries = 101;
 
 // One ReadMemory exchange: sends the request (opcode chosen from the address),
-// fetches count + 5 bytes and, when the answer repeats address and count,
-// copies the count bytes read to destination. A count above 58 is refused
-// without traffic. True when the bytes were copied.
+// fetches the header and count bytes and, when the answer repeats address and
+// count, copies the count bytes read to destination. A count above what one
+// report holds (58) is refused without traffic. True when the bytes were copied.
 bool ReadMemory(Program& program, DeviceHandle handle, uint8_t reportId, uint32_t address,
                 uint8_t count, uint8_t* destination);
 
-// One byte through the application firmware (report ID 0x5A), up to 101 tries.
+// One byte through the application firmware (fixed report ID), up to 101 tries.
 bool ReadParameterByte(Program& program, uint32_t address, uint8_t* destination);
 
 // length bytes through the application firmware (REPORTID) in 10-byte
@@ -33,7 +27,7 @@ bool ReadParameterByte(Program& program, uint32_t address, uint8_t* destination)
 // starting address for the whole block.
 bool ReadMemoryBlock(Program& program, uint32_t address, uint8_t length, uint8_t* destination);
 
-// Three identification bytes in flash mode (report ID 0, slot 0), up to 101 tries.
+// Three identification bytes in flash mode (flash report ID, slot 0), up to 101 tries.
 bool ReadIdentification(Program& program, uint32_t address, uint8_t* destination);
 
 }  // namespace nuv

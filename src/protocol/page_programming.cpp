@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "protocol/flash_requests.h"
+#include "wire/wire_format.h"
 
 namespace nuv {
 
@@ -39,19 +40,19 @@ bool LoadPage(Program& program, const uint8_t* page, int32_t count) {
 }  // namespace
 
 bool ProgramPages(Program& program, uint32_t address, int32_t length, const uint8_t* data) {
-    const int32_t pages = RequestsFor(length, kPageSize);
+    const int32_t pages = RequestsFor(length, wire::kPageSize);
     bool allSent = true;
     for (int32_t i = 0; i < pages; ++i) {
         ShowProgress(program, int64_t{i} + 1, pages);
-        const int64_t start = int64_t{i} * kPageSize;
-        const auto count = static_cast<int32_t>(std::min<int64_t>(length - start, kPageSize));
+        const int64_t start = int64_t{i} * wire::kPageSize;
+        const auto count = static_cast<int32_t>(std::min<int64_t>(length - start, wire::kPageSize));
         const uint8_t* page = data + start;
         if (IsErased(page, count)) continue;
 
         allSent &= ClearPageBuffer(program);
         allSent &= LoadPage(program, page, count);
         if (VerifyPageBuffer(program) != 0) return false;
-        allSent &= ProgramPage(program, address + static_cast<uint32_t>(start), kPageSize);
+        allSent &= ProgramPage(program, address + static_cast<uint32_t>(start), wire::kPageSize);
     }
     return allSent;
 }

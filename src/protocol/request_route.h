@@ -16,16 +16,4 @@ inline DeviceHandle ApplicationHandle(const Program& program) {
 // Flash-mode requests always use slot 0.
 inline DeviceHandle FlashHandle(const Program& program) { return program.deviceTable.Handles[0]; }
 
-// Addresses travel as three bytes, low byte first.
-inline void PutAddress(uint8_t* bytes, uint32_t address) {
-    bytes[0] = static_cast<uint8_t>(address);
-    bytes[1] = static_cast<uint8_t>(address >> 8);
-    bytes[2] = static_cast<uint8_t>(address >> 16);
-}
-
-inline void PutCount16(uint8_t* bytes, uint16_t count) {
-    bytes[0] = static_cast<uint8_t>(count);
-    bytes[1] = static_cast<uint8_t>(count >> 8);
-}
-
 }  // namespace nuv

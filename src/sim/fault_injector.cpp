@@ -1,5 +1,7 @@
 #include "sim/fault_injector.h"
 
+#include "wire/wire_format.h"
+
 namespace nuv::sim {
 
 namespace {
@@ -27,7 +29,7 @@ bool FaultInjector::EchoWrong() { return EveryNth(++reads_, plan_.wrongEchoEvery
 
 bool FaultInjector::PageStuck(uint32_t address) const {
     for (uint32_t page : plan_.stuckPages) {
-        if (page / 1024 == address / 1024) return true;
+        if (page / wire::kPageSize == address / wire::kPageSize) return true;
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include "sim/hub_config.h"
 
+#include <algorithm>
+
 namespace nuv::sim {
 
 HubConfig DefaultHubConfig(Family family, HubMode mode) {
@@ -15,24 +17,18 @@ HubConfig DefaultHubConfig(Family family, HubMode mode) {
     return config;
 }
 
-UsagePair ApplicationUsage(const HubConfig& config) {
-    switch (config.family) {
-        case Family::FF85: return {0xFF85, 0x95};
-        case Family::FF89: return {0xFF89, 0x10};
-        case Family::FF52: return {0xFF52, 0x12};
-        case Family::Default: break;
-    }
-    return {0xFF83, 0x80};
+UsagePair ApplicationUsage(const HubConfig& config) { return wire::ApplicationUsage(config.family); }
+
+// The default and FF85 families share a flash mode whose usage varies by device.
+UsagePair FlashUsage(const HubConfig& config) {
+    const UsagePair first = wire::FlashUsages(config.family)[0];
+    if (config.family == Family::FF89 || config.family == Family::FF52) return first;
+    return {first.usagePage, config.flashUsage};
 }
 
-UsagePair FlashUsage(const HubConfig& config) {
-    switch (config.family) {
-        case Family::FF89: return {0xFF89, 0xDB};
-        case Family::FF52: return {0xFF52, 0xDB};
-        case Family::Default:
-        case Family::FF85: break;
-    }
-    return {0xFF83, config.flashUsage};
+bool IsDefaultFlashUsage(uint16_t usage) {
+    const auto usages = wire::FlashUsages(Family::Default);
+    return std::any_of(usages.begin(), usages.end(), [usage](UsagePair pair) { return pair.usage == usage; });
 }
 
 }  // namespace nuv::sim

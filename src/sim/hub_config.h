@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "wire/wire_format.h"
+
 namespace nuv::sim {
 
-enum class Family { Default, FF85, FF89, FF52 };
+using wire::Family;
+using wire::UsagePair;
 
 // Which firmware shows an interface: the application firmware, the flash
 // mode, or none (unplugged, or between two modes).
@@ -36,13 +39,14 @@ struct FaultPlan {
 struct HubConfig {
     Family family = Family::Default;
     HubMode mode = HubMode::Application;
-    uint16_t flashUsage = 0xDB;          // flash-mode usage of the default and FF85 families: 0xDB, 0xD0, 0xDD
+    // Flash-mode usage of the default and FF85 families, one of their flash usages (0xDB, 0xD0, 0xDD).
+    uint16_t flashUsage = wire::FlashUsages(Family::Default)[0].usage;
     uint16_t vendorId = 0x1EE9;
     uint16_t productId = 0x5150;         // application firmware
     uint16_t revision = 0x0100;
     uint16_t flashProductId = 0x51DB;    // flash mode
     uint16_t flashRevision = 0x0100;
-    uint8_t reportId = 0x5A;             // the one report ID the application firmware answers
+    uint8_t reportId = wire::kFixedReportId;   // the one report ID the application firmware answers
     uint32_t flashEntryDelayMs = 800;    // flash-mode request until the flash-mode interface shows
     uint32_t returnDelayMs = 800;        // finishing request until the application interface shows
 
@@ -50,7 +54,7 @@ struct HubConfig {
     std::vector<uint8_t> flash;          // initial content; shorter than flashSize: the rest is 0xFF
     uint32_t ramAddress = 0x200000;
     uint32_t ramSize = 0x2000;
-    std::array<uint8_t, 3> identification{0x81, 0x75, 0x00};   // at 0xF02000
+    std::array<uint8_t, wire::kIdentificationLength> identification{0x81, 0x75, 0x00};
     uint32_t parameterFlashAddress = 0x1FC00;
     uint32_t parameterBufferAddress = 0x201000;
     uint8_t parameterLength = 200;
@@ -67,13 +71,12 @@ struct HubConfig {
 // bytes give the chip class that family usually has.
 HubConfig DefaultHubConfig(Family family, HubMode mode = HubMode::Application);
 
-struct UsagePair {
-    uint16_t usagePage = 0;
-    uint16_t usage = 0;
-};
-
+// The interface the device shows in each of its modes.
 UsagePair ApplicationUsage(const HubConfig& config);
 UsagePair FlashUsage(const HubConfig& config);
+
+// Whether the usage is one the default family's flash mode can show.
+bool IsDefaultFlashUsage(uint16_t usage);
 
 // A HID interface that is not a sensor hub (keyboard, touch screen, ...).
 struct OtherInterface {

@@ -7,6 +7,7 @@
 
 #include "sim/description_reader.h"
 #include "sim/simulated_hub.h"
+#include "wire/wire_format.h"
 
 namespace nuv::sim {
 
@@ -51,7 +52,7 @@ bool ReadIdentity(DescriptionReader& r, HubConfig& c) {
     if (!r.Choice("MODE", {{"APPLICATION", 0}, {"FLASH", 1}, {"ABSENT", 2}}, mode)) return false;
     c = DefaultHubConfig(static_cast<Family>(family), static_cast<HubMode>(mode));
     if (!r.Number("FLASHUSAGE", 0, 0xFFFF, c.flashUsage)) return false;
-    if (c.flashUsage != 0xDB && c.flashUsage != 0xD0 && c.flashUsage != 0xDD) {
+    if (!IsDefaultFlashUsage(c.flashUsage)) {
         return r.Refuse("FLASHUSAGE", "is not one of 0xDB, 0xD0, 0xDD");
     }
     return r.Number("VID", 0, 0xFFFF, c.vendorId) && r.Number("PID", 0, 0xFFFF, c.productId) &&
@@ -75,7 +76,7 @@ bool ReadMemoryMap(DescriptionReader& r, HubConfig& c) {
         for (size_t i = 0; i < 3; ++i) c.identification[i] = static_cast<uint8_t>(identification[i]);
     }
     const uint64_t ramEnd = uint64_t{c.ramAddress} + c.ramSize;
-    if (c.ramSize != 0 && (c.ramAddress < c.flashSize || ramEnd > 0xF02000)) {
+    if (c.ramSize != 0 && (c.ramAddress < c.flashSize || ramEnd > wire::kIdentificationAddress)) {
         return r.Refuse("RAMADDRESS", "puts the RAM over the flash or the identification bytes");
     }
     return true;

@@ -4,11 +4,6 @@
 
 namespace nuv::sim {
 
-uint32_t Address24(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16;
-}
-
 SimDevice::SimDevice(HubConfig config)
     : config_(std::move(config)), faults_(config_.faults), mode_(config_.mode) {
     config_.flashSize = std::max<uint32_t>(config_.flashSize, static_cast<uint32_t>(config_.flash.size()));
@@ -112,8 +107,9 @@ uint8_t SimDevice::ReadByte(uint32_t address) const {
     if (address >= config_.ramAddress && address - config_.ramAddress < ram_.size()) {
         return ram_[address - config_.ramAddress];
     }
-    if (address >= kIdentificationAddress && address - kIdentificationAddress < 3) {
-        return config_.identification[address - kIdentificationAddress];
+    if (address >= wire::kIdentificationAddress &&
+        address - wire::kIdentificationAddress < wire::kIdentificationLength) {
+        return config_.identification[address - wire::kIdentificationAddress];
     }
     return 0;
 }

@@ -8,12 +8,9 @@
 
 #include "sim/fault_injector.h"
 #include "sim/hub_config.h"
+#include "wire/wire_format.h"
 
 namespace nuv::sim {
-
-constexpr int kPayloadSize = 63;     // report bytes after the report ID
-constexpr int kPageBufferSize = 1024;
-constexpr uint32_t kIdentificationAddress = 0xF02000;
 
 class SimDevice {
 public:
@@ -45,13 +42,13 @@ public:
     bool TransferFails();
     void AfterTransfer();
 
-    // The firmware: payload holds the 63 bytes after the report ID.
+    // The firmware: payload holds the bytes after the report ID.
     void HandleSet(uint8_t reportId, const uint8_t* payload, uint32_t now);
     void HandleGet(uint8_t reportId, uint8_t* payload) const;
 
     std::vector<uint8_t>& flash() { return flash_; }
     const std::vector<uint8_t>& flash() const { return flash_; }
-    const std::array<uint8_t, kPageBufferSize>& pageBuffer() const { return pageBuffer_; }
+    const std::array<uint8_t, wire::kPageSize>& pageBuffer() const { return pageBuffer_; }
     uint8_t ReadByte(uint32_t address) const;
     void WriteByte(uint32_t address, uint8_t value);
 
@@ -83,8 +80,8 @@ private:
     std::vector<uint8_t> initialFlash_;
     std::vector<uint8_t> flash_;
     std::vector<uint8_t> ram_;
-    std::array<uint8_t, kPageBufferSize> pageBuffer_{};
-    std::array<uint8_t, kPayloadSize> answer_{};
+    std::array<uint8_t, wire::kPageSize> pageBuffer_{};
+    std::array<uint8_t, wire::kPayloadSize> answer_{};
     FaultInjector faults_;
     HubMode mode_;
     uint32_t incarnation_ = 1;
@@ -96,7 +93,5 @@ private:
     int unit_ = 0;
     std::vector<std::vector<uint8_t>> retired_;
 };
-
-uint32_t Address24(const uint8_t* bytes);
 
 }  // namespace nuv::sim

@@ -15,8 +15,8 @@ namespace nuv::sim {
 class SimulatedHost {
 public:
     explicit SimulatedHost(std::string exeDir = "./", std::vector<std::string> args = {}, uint32_t startTick = 0)
-        : virtualHost(std::move(exeDir), std::move(args), &relay_, startTick), hub(virtualHost.clock) {
-        relay_.SetTarget(&hub);
+        : virtualHost(std::move(exeDir), std::move(args), relay_.services(), startTick), hub(virtualHost.clock) {
+        relay_.SetTarget(hub.services());
     }
     SimulatedHost(const SimulatedHost&) = delete;
     SimulatedHost& operator=(const SimulatedHost&) = delete;

@@ -1,7 +1,6 @@
 #include "sim/simulated_hub.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace nuv::sim {
 
@@ -20,16 +19,6 @@ std::string InterfacePath(uint16_t vendorId, uint16_t productId, int instance, c
     std::snprintf(text, sizeof text, "\\\\?\\hid#vid_%04x&pid_%04x#7&%c%07x&0&0000#%s", vendorId, productId, tag,
                   instance, kHidClassGuid);
     return text;
-}
-
-std::vector<uint8_t> MultiString(const std::vector<std::string>& ids) {
-    std::vector<uint8_t> bytes;
-    for (const std::string& id : ids) {
-        bytes.insert(bytes.end(), id.begin(), id.end());
-        bytes.push_back(0);
-    }
-    bytes.push_back(0);
-    return bytes;
 }
 
 }  // namespace
@@ -83,12 +72,9 @@ void SimulatedSensorHub::UpdateAll() {
     for (auto& dev : devices_) dev->Update(now);
 }
 
-bool SimulatedSensorHub::Fail(uint32_t error) {
-    lastError_ = error;
-    return false;
-}
+// --- HID interfaces ----------------------------------------------------
 
-std::vector<SimulatedSensorHub::Endpoint> SimulatedSensorHub::VisibleEndpoints() {
+std::vector<Endpoint> SimulatedSensorHub::VisibleEndpoints() {
     UpdateAll();
     std::vector<Endpoint> endpoints;
     for (const auto& [hub, index] : order_) {
@@ -121,157 +107,30 @@ std::vector<SimulatedSensorHub::Endpoint> SimulatedSensorHub::VisibleEndpoints()
     return endpoints;
 }
 
-// --- discovery ---------------------------------------------------------
-
-DeviceInfoSet SimulatedSensorHub::GetHidInterfaceSet() {
-    ++hidSetBuilds_;
-    if (enumerationCostMs_ != 0) clock_.Sleep(enumerationCostMs_);
-    if (serviceFaults_.hidSetFails) {
-        lastError_ = kErrorAccessDenied;
-        return kInvalidInfoSet;
-    }
-    const DeviceInfoSet set = nextId_++;
-    hidSets_[set] = VisibleEndpoints();
-    return set;
+bool SimulatedSensorHub::StillThere(const Endpoint& endpoint) {
+    if (!endpoint.hub) return true;
+    UpdateAll();
+    const SimDevice& dev = *devices_[static_cast<size_t>(endpoint.index)];
+    return dev.Visible() && dev.incarnation() == endpoint.incarnation;
 }
 
-bool SimulatedSensorHub::EnumHidInterface(DeviceInfoSet set, uint32_t memberIndex) {
-    const auto it = hidSets_.find(set);
-    if (it == hidSets_.end()) return Fail(kErrorInvalidHandle);
-    if (memberIndex >= it->second.size()) return Fail(kErrorNoMoreItems);
-    return true;
-}
-
-bool SimulatedSensorHub::GetHidInterfaceDetail(DeviceInfoSet set, uint32_t memberIndex, char* pathBuffer,
-                                               uint32_t bufferSize, uint32_t& requiredSize) {
-    const auto it = hidSets_.find(set);
-    if (it == hidSets_.end()) return Fail(kErrorInvalidHandle);
-    if (memberIndex >= it->second.size()) return Fail(kErrorNoMoreItems);
-    const std::string& path = it->second[memberIndex].path;
-    requiredSize = static_cast<uint32_t>(path.size() + 1);
-    if (pathBuffer == nullptr || bufferSize < requiredSize) return Fail(kErrorInsufficientBuffer);
-    std::memcpy(pathBuffer, path.c_str(), path.size() + 1);
-    return true;
-}
-
-void SimulatedSensorHub::DestroyInfoSet(DeviceInfoSet set) {
-    hidSets_.erase(set);
-    nodeSets_.erase(set);
-}
-
-DeviceHandle SimulatedSensorHub::OpenDevice(const std::string& path) {
-    for (const Endpoint& e : VisibleEndpoints()) {
-        if (e.path != path) continue;
-        if (e.openFails) {
-            lastError_ = kErrorAccessDenied;
-            return 0;
-        }
-        const DeviceHandle handle = nextId_++;
-        handles_[handle] = OpenHandle{e};
-        return handle;
-    }
-    lastError_ = kErrorFileNotFound;
-    return 0;
-}
-
-void SimulatedSensorHub::CloseDevice(DeviceHandle handle) {
-    if (handles_.erase(handle) == 0) lastError_ = kErrorInvalidHandle;
-}
-
-const SimulatedSensorHub::Endpoint* SimulatedSensorHub::LiveEndpoint(DeviceHandle handle) {
-    const auto it = handles_.find(handle);
-    if (handle == 0 || it == handles_.end()) {
-        lastError_ = kErrorInvalidHandle;
-        return nullptr;
-    }
-    const Endpoint& e = it->second.endpoint;
-    if (e.hub) {
-        UpdateAll();
-        const SimDevice& dev = *devices_[static_cast<size_t>(e.index)];
-        if (!dev.Visible() || dev.incarnation() != e.incarnation) {
-            lastError_ = kErrorDeviceNotConnected;
-            return nullptr;
-        }
-    }
-    return &e;
-}
-
-bool SimulatedSensorHub::GetPreparsedData(DeviceHandle handle, PreparsedData& data) {
-    const Endpoint* e = LiveEndpoint(handle);
-    if (e == nullptr) return false;
-    data = nextId_++;
-    preparsed_[data] = *e;
-    return true;
-}
-
-bool SimulatedSensorHub::GetCaps(PreparsedData data, HidCaps& caps) {
-    const auto it = preparsed_.find(data);
-    if (it == preparsed_.end() || it->second.capsFail) return Fail(kErrorInvalidParameter);
-    caps = it->second.caps;
-    return true;
-}
-
-void SimulatedSensorHub::FreePreparsedData(PreparsedData data) { preparsed_.erase(data); }
-
-bool SimulatedSensorHub::GetAttributes(DeviceHandle handle, HidAttributes& attributes) {
-    const Endpoint* e = LiveEndpoint(handle);
-    if (e == nullptr) return false;
-    if (e->attributesFail) return Fail(kErrorGenFailure);
-    attributes = e->attributes;
-    return true;
-}
-
-// --- transport ---------------------------------------------------------
-
-bool SimulatedSensorHub::SetFeature(DeviceHandle handle, const uint8_t* report, uint32_t length) {
-    uint8_t copy[64] = {};
-    std::memcpy(copy, report, length < 64 ? length : 64);
-    return Transfer(handle, copy, length, Direction::Set);
-}
-
-bool SimulatedSensorHub::GetFeature(DeviceHandle handle, uint8_t* report, uint32_t length) {
-    return Transfer(handle, report, length, Direction::Get);
-}
-
-bool SimulatedSensorHub::Transfer(DeviceHandle handle, uint8_t* report, uint32_t length, Direction direction) {
-    TrafficEntry entry;
-    entry.handle = handle;
-    entry.direction = direction;
-    const bool known = handle != 0 && handles_.count(handle) != 0;
-    if (known && latencyMs_ != 0) clock_.Sleep(latencyMs_);
-    entry.tick = clock_.TickCount();
-    if (report != nullptr && length != 0) std::memcpy(entry.report.data(), report, length < 64 ? length : 64);
-
-    const Endpoint* e = LiveEndpoint(handle);
-    bool ok = false;
-    if (e != nullptr && !e->hub) {
-        lastError_ = kErrorGenFailure;   // other interfaces know none of our reports
-    } else if (e != nullptr && (report == nullptr || length != 64)) {
-        lastError_ = kErrorInvalidParameter;
-    } else if (e != nullptr) {
-        SimDevice& dev = *devices_[static_cast<size_t>(e->index)];
-        entry.device = e->index;
-        if (dev.TransferFails()) {
-            lastError_ = kErrorGenFailure;
+bool SimulatedSensorHub::Carry(int device, uint8_t* report, Direction direction, uint32_t tick) {
+    SimDevice& dev = *devices_[static_cast<size_t>(device)];
+    const bool fails = dev.TransferFails();
+    if (!fails) {
+        if (direction == Direction::Set) {
+            dev.HandleSet(report[0], report + 1, tick);
         } else {
-            if (direction == Direction::Set) {
-                dev.HandleSet(report[0], report + 1, entry.tick);
-            } else {
-                dev.HandleGet(report[0], report + 1);
-                std::memcpy(entry.report.data(), report, 64);
-            }
-            ok = true;
+            dev.HandleGet(report[0], report + 1);
         }
-        dev.AfterTransfer();
     }
-    entry.ok = ok;
-    traffic_.Add(entry);
-    return ok;
+    dev.AfterTransfer();
+    return !fails;
 }
 
-// --- maintenance -------------------------------------------------------
+// --- Device nodes ------------------------------------------------------
 
-std::vector<SimulatedSensorHub::NodeMember> SimulatedSensorHub::PresentNodes() {
+std::vector<NodeMember> SimulatedSensorHub::PresentNodes() {
     UpdateAll();
     std::vector<NodeMember> nodes;
     for (size_t i = 0; i < systemNodes_.size(); ++i) {
@@ -295,85 +154,21 @@ std::vector<SimulatedSensorHub::NodeMember> SimulatedSensorHub::PresentNodes() {
     return nodes;
 }
 
-DeviceInfoSet SimulatedSensorHub::GetAllDevicesSet() {
-    ++deviceSetBuilds_;
-    if (serviceFaults_.allDevicesSetFails) {
-        lastError_ = kErrorAccessDenied;
-        return kInvalidInfoSet;
-    }
-    const DeviceInfoSet set = nextId_++;
-    nodeSets_[set] = PresentNodes();
-    return set;
-}
-
-bool SimulatedSensorHub::EnumDeviceInfo(DeviceInfoSet set, uint32_t memberIndex, DeviceInfoData& member) {
-    const auto it = nodeSets_.find(set);
-    if (it == nodeSets_.end()) return Fail(kErrorInvalidHandle);
-    if (serviceFaults_.enumFailsAtMember >= 0 && memberIndex == static_cast<uint32_t>(serviceFaults_.enumFailsAtMember)) {
-        return Fail(serviceFaults_.enumError);
-    }
-    if (memberIndex >= it->second.size()) return Fail(kErrorNoMoreItems);
-    member.devInst = it->second[memberIndex].devInst;
-    member.reserved = memberIndex;
-    return true;
-}
-
-const SimulatedSensorHub::NodeMember* SimulatedSensorHub::FindMember(DeviceInfoSet set,
-                                                                     const DeviceInfoData& member) const {
-    const auto it = nodeSets_.find(set);
-    if (it == nodeSets_.end() || member.reserved >= it->second.size()) return nullptr;
-    return &it->second[member.reserved];
-}
-
-bool SimulatedSensorHub::GetHardwareIds(DeviceInfoSet set, const DeviceInfoData& member, uint8_t* buffer,
-                                        uint32_t bufferSize, uint32_t& requiredSize) {
-    const NodeMember* node = FindMember(set, member);
-    if (node == nullptr) return Fail(kErrorInvalidParameter);
-    if (serviceFaults_.propertyFailsAtMember >= 0 &&
-        member.reserved == static_cast<uintptr_t>(serviceFaults_.propertyFailsAtMember)) {
-        return Fail(serviceFaults_.propertyError);
-    }
-    if (node->ids.empty()) return Fail(kErrorInvalidData);
-    const std::vector<uint8_t> bytes = MultiString(node->ids);
-    requiredSize = static_cast<uint32_t>(bytes.size());
-    if (buffer == nullptr || bufferSize < requiredSize) return Fail(kErrorInsufficientBuffer);
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    return true;
-}
-
-bool SimulatedSensorHub::RemoveDevice(DeviceInfoSet set, const DeviceInfoData& member) {
-    const NodeMember* node = FindMember(set, member);
-    if (node == nullptr) return Fail(kErrorInvalidParameter);
-    if (serviceFaults_.removeFails) return Fail(kErrorAccessDenied);
-    if (node->kind == NodeKind::System) {
-        systemNodes_[static_cast<size_t>(node->index)].removed = true;
+bool SimulatedSensorHub::RemoveNode(const NodeMember& node) {
+    if (node.kind == NodeKind::System) {
+        systemNodes_[static_cast<size_t>(node.index)].removed = true;
         return true;
     }
     UpdateAll();
-    SimDevice& dev = *devices_[static_cast<size_t>(node->index)];
-    if (!dev.Visible() || dev.incarnation() != node->incarnation) return Fail(kErrorNoSuchDevinst);
+    SimDevice& dev = *devices_[static_cast<size_t>(node.index)];
+    if (!dev.Visible() || dev.incarnation() != node.incarnation) return false;
     dev.RemoveNode();
     return true;
 }
 
-uint32_t SimulatedSensorHub::CmConnectMachine(CmMachine& machine) {
-    machine = 1;
-    return serviceFaults_.cmConnectResult;
-}
-
-uint32_t SimulatedSensorHub::CmLocateRootNode(DevInst& root, CmMachine) {
-    root = 1;
-    return serviceFaults_.cmLocateResult;
-}
-
-uint32_t SimulatedSensorHub::CmReenumerateDevNode(DevInst, uint32_t, CmMachine) {
-    if (serviceFaults_.cmReenumerateResult != kCrSuccess) return serviceFaults_.cmReenumerateResult;
-    ++rescans_;
+void SimulatedSensorHub::RestoreNodes() {
     for (SystemNode& node : systemNodes_) node.removed = false;
     for (auto& dev : devices_) dev->RestoreNode();
-    return kCrSuccess;
 }
-
-uint32_t SimulatedSensorHub::CmDisconnectMachine(CmMachine) { return kCrSuccess; }
 
 }  // namespace nuv::sim

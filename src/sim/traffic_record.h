@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/device_services.h"
+#include "platform/hid_services.h"
+#include "wire/wire_format.h"
 
 namespace nuv::sim {
 
@@ -19,7 +20,7 @@ struct TrafficEntry {
     int device = -1;                     // index of the simulated device
     Direction direction = Direction::Set;
     bool ok = false;                     // false: the transfer failed
-    std::array<uint8_t, 64> report{};    // byte 0 the report ID; a Get holds the answer
+    std::array<uint8_t, wire::kFeatureReportSize> report{};   // byte 0 the report ID; a Get holds the answer
     uint8_t reportId() const { return report[0]; }
     uint8_t payload(int n) const { return report[static_cast<size_t>(n) + 1]; }
 };

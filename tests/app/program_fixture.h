@@ -13,7 +13,7 @@ namespace nuv::testing {
 
 struct ProgramFixture {
     explicit ProgramFixture(std::vector<std::string> args = {}, uint32_t startTick = 0)
-        : virtualHost(folder.path(), std::move(args), nullptr, startTick),
+        : virtualHost(folder.path(), std::move(args), std::nullopt, startTick),
           program(std::make_unique<Program>(virtualHost.host)) {}
 
     void WriteConfig(const std::string& content) { folder.Write("DRAV.ini", content); }

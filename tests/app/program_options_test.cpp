@@ -53,7 +53,7 @@ TEST(ProgramOptions, NoSlashSwitchMatchesThem) {
 
 // A native host standing in for the real one: a virtual host on a temporary folder.
 struct FakeNativeHost : NativeHost {
-    FakeNativeHost(const std::string& folder, std::vector<std::string> args, HostDeviceServices* devices)
+    FakeNativeHost(const std::string& folder, std::vector<std::string> args, std::optional<DeviceServices> devices)
         : virtualHost(folder, std::move(args), devices) {}
     Host& host() override { return virtualHost.host; }
     VirtualHost virtualHost;
@@ -67,7 +67,7 @@ struct EntryRig {
     uint32_t Run(std::vector<std::string> args) {
         return RunWithProgramOptions(
             std::move(args),
-            [this](std::vector<std::string> a, HostDeviceServices* devices) {
+            [this](std::vector<std::string> a, std::optional<DeviceServices> devices) {
                 ++hostsMade;
                 return std::make_unique<FakeNativeHost>(folder.path(), std::move(a), devices);
             },

@@ -28,20 +28,20 @@ HubConfig HubWithRevision(uint16_t revision) {
 TEST(RemoveMatchingDevices, RemovesTheNodeAndTheRescanBringsItBack) {
     SimProgram f;
     f.hub.AddDevice({});
-    OpenMatchingDevices(f.program, 0xFF83, 0x80);
+    OpenMatchingDevices(f.program, {0xFF83, 0x80});
     const DeviceHandle old = f.program.deviceTable.Handles[0];
 
     RemoveMatchingDevices(f.program, "USB\\VID_1EE9&PID_5150");
     EXPECT_EQ(f.messages(), Lines{FoundLine("USB\\VID_1EE9&PID_5150")});
     HidAttributes attributes;
-    EXPECT_FALSE(f.hub.GetAttributes(old, attributes));   // the open handle died with the node
+    EXPECT_FALSE(f.hub.hid().GetAttributes(old, attributes));   // the open handle died with the node
     CloseAllDevices(f.program);
-    OpenMatchingDevices(f.program, 0xFF83, 0x80);
+    OpenMatchingDevices(f.program, {0xFF83, 0x80});
     EXPECT_EQ(f.program.deviceTable.MatchedCount, 0);
 
     RescanDeviceTree(f.program);
     EXPECT_EQ(f.messages().back(), "Rescan Device Manager!");
-    OpenMatchingDevices(f.program, 0xFF83, 0x80);
+    OpenMatchingDevices(f.program, {0xFF83, 0x80});
     EXPECT_EQ(f.program.deviceTable.MatchedCount, 1);
     EXPECT_EQ(f.hub.LiveInfoSets(), 0u);
 }

@@ -42,7 +42,7 @@ TEST(OpenMatchingDevices, CountsSlotsAndSummaryLine) {
         f.hub.AddOtherInterface({});
         for (int i = 0; i < c.hubs; ++i) f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5150 + i));
         f.program.settings.MaxScanDevice = c.maxScan;
-        OpenMatchingDevices(f.program, 0xFF83, 0x80);
+        OpenMatchingDevices(f.program, {0xFF83, 0x80});
         EXPECT_EQ(f.program.deviceTable.MatchedCount, c.count);
         EXPECT_EQ(f.trace().back(), "Find " + std::to_string(c.count) + " NUV SensorHub.");
         EXPECT_EQ(f.hub.OpenHandles(), c.count);
@@ -56,13 +56,13 @@ TEST(OpenMatchingDevices, HoldsDevicesInEnumerationOrderWithTheirTraceLines) {
     f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5150));
     f.hub.AddOtherInterface({0xFF83, 0x81});   // right usage page, other usage: no trace at all
     f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5151));
-    OpenMatchingDevices(f.program, 0xFF83, 0x80);
+    OpenMatchingDevices(f.program, {0xFF83, 0x80});
 
     EXPECT_EQ(f.trace(), (Lines{"FF83 , 0080", "1EE9  5150  0100", "FF83 , 0080", "1EE9  5151  0100",
                                 "Find 2 NUV SensorHub."}));
     ASSERT_EQ(f.program.deviceTable.MatchedCount, 2);
     HidAttributes second;
-    ASSERT_TRUE(f.hub.GetAttributes(f.program.deviceTable.Handles[1], second));
+    ASSERT_TRUE(f.hub.hid().GetAttributes(f.program.deviceTable.Handles[1], second));
     EXPECT_EQ(second.productId, 0x5151);
 
     CloseAllDevices(f.program);
@@ -80,7 +80,7 @@ TEST(OpenMatchingDevices, InterfacesThatCannotBeOpenedOrDescribedDoNotMatch) {
     f.hub.AddDevice(unopenable);
     f.hub.AddDevice(noCaps);
     f.hub.AddDevice(Hub());
-    OpenMatchingDevices(f.program, 0xFF83, 0x80);
+    OpenMatchingDevices(f.program, {0xFF83, 0x80});
     EXPECT_EQ(f.program.deviceTable.MatchedCount, 1);
     EXPECT_EQ(f.hub.OpenHandles(), 1u);
     EXPECT_EQ(f.hub.LivePreparsedData(), 0u);
@@ -122,10 +122,10 @@ TEST(MatchHidDevice, MainTargetPidFiltersOnlyTheApplicationPairs) {
         f.program.settings.MainTargetPID = 0x5150;
         std::string path;
         ASSERT_TRUE(GetHidInterfacePath(f.program, 0, path));
-        const DeviceHandle handle = f.hub.OpenDevice(path);
-        EXPECT_EQ(MatchHidDevice(f.program, handle, c.usagePage, c.usage), c.match);
+        const DeviceHandle handle = f.hub.hid().OpenDevice(path);
+        EXPECT_EQ(MatchHidDevice(f.program, handle, {c.usagePage, c.usage}), c.match);
         EXPECT_EQ(f.trace(), c.trace);
-        f.hub.CloseDevice(handle);
+        f.hub.hid().CloseDevice(handle);
     }
 }
 
@@ -133,7 +133,7 @@ TEST(OpenMatchingDevices, NeverHoldsMoreThan255AndLeaksNoHandle) {
     SimProgram f;
     for (int i = 0; i < 258; ++i) f.hub.AddDevice(Hub());
     f.program.settings.MaxScanDevice = 300;
-    OpenMatchingDevices(f.program, 0xFF83, 0x80);
+    OpenMatchingDevices(f.program, {0xFF83, 0x80});
     EXPECT_EQ(f.program.deviceTable.MatchedCount, 255);
     EXPECT_EQ(f.program.deviceTable.Handles[255], 0u);
     EXPECT_EQ(f.hub.OpenHandles(), 255u);
@@ -152,7 +152,7 @@ TEST(OpenMatchingDevices, OneInterfaceSetPerWalkGivesTheSameResult) {
         f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5150));
         f.hub.AddOtherInterface({0xFF83, 0x81});
         f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5151));
-        OpenMatchingDevices(f.program, 0xFF83, 0x80, uses[i]);
+        OpenMatchingDevices(f.program, {0xFF83, 0x80}, uses[i]);
         traces[i] = f.trace();
         builds[i] = f.hub.HidSetBuilds();
         EXPECT_EQ(f.hub.LiveInfoSets(), 0u);

@@ -23,7 +23,7 @@ const uint8_t kHandshake[15] = {'V', 'a', 'n', 'd', 'r', 'e', 'l', ' ', 'C', 'o'
 struct Connected : SimProgram {
     explicit Connected(sim::HubConfig config = {}) {
         hub.AddDevice(config);
-        OpenMatchingDevices(program, 0xFF83, 0x80);
+        OpenMatchingDevices(program, {0xFF83, 0x80});
         handle = program.deviceTable.Handles[0];
         trace().clear();
         hub.traffic().Clear();

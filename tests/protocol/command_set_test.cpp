@@ -88,7 +88,7 @@ TEST(CommandSet, RequestLayoutsReportIdsAndPauses) {
 
 TEST(CommandSet, AnswersReachTheCaller) {
     ConnectedRig app(HubMode::Application);
-    const ParameterArea area = ParameterControl(app.program, kReportParameterArea);
+    const ParameterArea area = ParameterControl(app.program, wire::kReportParameterArea);
     EXPECT_TRUE(area.answered);
     EXPECT_EQ(area.flashAddress, 0x1FC00u);
     EXPECT_EQ(area.bufferAddress, 0x201000u);
@@ -99,7 +99,7 @@ TEST(CommandSet, AnswersReachTheCaller) {
     EXPECT_TRUE(ReadParameterByte(app.program, 0x201010, &byte));
     EXPECT_EQ(byte, 0x5C);
     // Saving copies the parameter buffer into the parameter area in flash.
-    EXPECT_EQ(ParameterControl(app.program, kSaveParameterBuffer).flashAddress, 0x1FC00u);
+    EXPECT_EQ(ParameterControl(app.program, wire::kSaveParameterBuffer).flashAddress, 0x1FC00u);
     EXPECT_TRUE(ReadParameterByte(app.program, 0x1FC10, &byte));
     EXPECT_EQ(byte, 0x5C);
     EXPECT_EQ(app.hub.device(0).flash()[0x1FC00], 0x00);   // the rest of the buffer came along
@@ -239,7 +239,7 @@ TEST(ReadMemoryBlock, ReadsInTenByteChunksWithOneOpcode) {
         uint32_t expectedAddress = c.address;
         for (const auto& e : sent) {
             EXPECT_EQ(e.payload(0), c.opcode);
-            EXPECT_EQ(sim::Address24(&e.report[2]), expectedAddress);
+            EXPECT_EQ(wire::GetAddress24(&e.report[2]), expectedAddress);
             expectedAddress += e.payload(4);
         }
         for (uint32_t i = 0; i < c.length; ++i)
@@ -257,7 +257,7 @@ TEST(ReadMemoryBlock, EmptySlotEndsWithoutTraffic) {
 // Spoils the address echo of chosen memory-read answers (numbered from 1).
 void SpoilEchoes(ProtocolRig& rig, std::function<bool(int)> spoiled) {
     auto answers = std::make_shared<int>(0);
-    rig.services.afterGet = [answers, spoiled](uint8_t* report) {
+    rig.hid.afterGet = [answers, spoiled](uint8_t* report) {
         if ((report[1] == 0x05 || report[1] == 0x07) && spoiled(++*answers)) report[2] ^= 0xFF;
     };
 }

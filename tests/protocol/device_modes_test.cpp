@@ -158,7 +158,7 @@ TEST(DeviceHandshake, EchoedStringOnReportIdWithPausesBetweenSteps) {
     EXPECT_EQ(rig.CountTrace("NUVReportID=90"), 1u);
     const auto& t = rig.traffic();
     ASSERT_EQ(t.size(), 2u);
-    const std::vector<uint8_t> expected(HandshakeString.begin(), HandshakeString.end());
+    const std::vector<uint8_t> expected = {'V', 'a', 'n', 'd', 'r', 'e', 'l', ' ', 'C', 'o', ' ', 'L', 't', 'd', 0};
     for (const auto& e : t) {
         EXPECT_TRUE(e.ok);
         EXPECT_EQ(e.reportId(), 0x5A);

@@ -33,7 +33,7 @@ struct FlashRig : testing::ProtocolRig {
     std::vector<uint32_t> ProgrammedAddresses() {
         std::vector<uint32_t> addresses;
         for (const auto& e : Sent())
-            if (e.payload(0) == 0xC3) addresses.push_back(sim::Address24(&e.report[2]));
+            if (e.payload(0) == 0xC3) addresses.push_back(wire::GetAddress24(&e.report[2]));
         return addresses;
     }
     Bytes FlashAt(uint32_t address, size_t length) {
@@ -194,7 +194,7 @@ TEST(ReadFlashRange, ReadsIn56ByteRequestsWithProgressForFullOnes) {
         uint32_t address = 0x2000;
         for (const auto& e : rig.Sent()) {
             EXPECT_EQ(e.payload(0), 0xD1);
-            EXPECT_EQ(sim::Address24(&e.report[2]), address);
+            EXPECT_EQ(wire::GetAddress24(&e.report[2]), address);
             address += e.payload(4);
             counts.push_back(e.payload(4));
         }

@@ -15,17 +15,17 @@
 
 namespace nuv::testing {
 
-class TappedServices : public sim::DeviceServicesRelay {
+class TappedHid : public sim::HidServicesRelay {
 public:
     std::function<void(const uint8_t* report)> onSet;
     std::function<void(uint8_t* report)> afterGet;   // may change a successful answer
 
     bool SetFeature(DeviceHandle handle, const uint8_t* report, uint32_t length) override {
         if (onSet) onSet(report);
-        return DeviceServicesRelay::SetFeature(handle, report, length);
+        return HidServicesRelay::SetFeature(handle, report, length);
     }
     bool GetFeature(DeviceHandle handle, uint8_t* report, uint32_t length) override {
-        const bool ok = DeviceServicesRelay::GetFeature(handle, report, length);
+        const bool ok = HidServicesRelay::GetFeature(handle, report, length);
         if (ok && afterGet) afterGet(report);
         return ok;
     }
@@ -46,7 +46,10 @@ public:
 };
 
 struct ProtocolRig {
-    ProtocolRig() { services.SetTarget(&hub); }
+    ProtocolRig() {
+        hid.SetTarget(&hub.hid());
+        deviceTree.SetTarget(&hub.deviceTree());
+    }
 
     int AddHub(sim::Family family, sim::HubMode mode,
                const std::function<void(sim::HubConfig&)>& adjust = {}) {
@@ -73,11 +76,12 @@ struct ProtocolRig {
         return n;
     }
 
-    TappedServices services;
-    VirtualHost virtualHost{"./", {}, &services};
+    TappedHid hid;
+    sim::DeviceTreeRelay deviceTree;
+    VirtualHost virtualHost{"./", {}, DeviceServices{hid, deviceTree}};
     CountingLoop loop{virtualHost.clock};
-    Host host{virtualHost.clock, loop,   virtualHost.profiles, virtualHost.records, virtualHost.system,
-              services,          {},     "./",                 "./"};
+    Host host{virtualHost.clock,  loop, virtualHost.profiles, virtualHost.records, virtualHost.system,
+              {hid, deviceTree}, {},   "./",                 "./"};
     sim::SimulatedSensorHub hub{virtualHost.clock};
     Program program{host};
 };

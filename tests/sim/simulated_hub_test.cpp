@@ -21,31 +21,31 @@ struct HubBench {
 
     std::vector<HidCaps> VisibleUsages() {
         std::vector<HidCaps> usages;
-        const DeviceInfoSet set = hub.GetHidInterfaceSet();
-        for (uint32_t i = 0; hub.EnumHidInterface(set, i); ++i) {
+        const DeviceInfoSet set = hub.hid().GetInterfaceSet();
+        for (uint32_t i = 0; hub.hid().EnumInterface(set, i); ++i) {
             const DeviceHandle handle = Open(set, i);
             PreparsedData data = 0;
             HidCaps caps;
-            if (hub.GetPreparsedData(handle, data) && hub.GetCaps(data, caps)) usages.push_back(caps);
-            hub.FreePreparsedData(data);
-            hub.CloseDevice(handle);
+            if (hub.hid().GetPreparsedData(handle, data) && hub.hid().GetCaps(data, caps)) usages.push_back(caps);
+            hub.hid().FreePreparsedData(data);
+            hub.hid().CloseDevice(handle);
         }
-        hub.DestroyInfoSet(set);
+        hub.hid().DestroyInterfaceSet(set);
         return usages;
     }
 
     DeviceHandle Open(DeviceInfoSet set, uint32_t index) {
         uint32_t size = 0;
-        hub.GetHidInterfaceDetail(set, index, nullptr, 0, size);
+        hub.hid().GetInterfaceDetail(set, index, nullptr, 0, size);
         std::string path(size, '\0');
-        if (!hub.GetHidInterfaceDetail(set, index, path.data(), size, size)) return 0;
-        return hub.OpenDevice(path.c_str());
+        if (!hub.hid().GetInterfaceDetail(set, index, path.data(), size, size)) return 0;
+        return hub.hid().OpenDevice(path.c_str());
     }
 
     DeviceHandle OpenFirst() {
-        const DeviceInfoSet set = hub.GetHidInterfaceSet();
+        const DeviceInfoSet set = hub.hid().GetInterfaceSet();
         const DeviceHandle handle = Open(set, 0);
-        hub.DestroyInfoSet(set);
+        hub.hid().DestroyInterfaceSet(set);
         return handle;
     }
 
@@ -53,13 +53,13 @@ struct HubBench {
         std::array<uint8_t, 64> report{};
         report[0] = reportId;
         std::copy(payload.begin(), payload.end(), report.begin() + 1);
-        return hub.SetFeature(handle, report.data(), 64);
+        return hub.hid().SetFeature(handle, report.data(), 64);
     }
 
     std::array<uint8_t, 64> Fetch(DeviceHandle handle, uint8_t reportId) {
         std::array<uint8_t, 64> report{};
         report[0] = reportId;
-        EXPECT_TRUE(hub.GetFeature(handle, report.data(), 64));
+        EXPECT_TRUE(hub.hid().GetFeature(handle, report.data(), 64));
         return report;
     }
 };
@@ -146,7 +146,7 @@ TEST(SimulatedHub, FlashModeComesAfterItsDelayAndFinishingReturns) {
 
     EXPECT_EQ(bench.hub.ModeOf(0), HubMode::Absent);
     EXPECT_FALSE(bench.Send(app, 0x5A, Handshake()));
-    EXPECT_EQ(bench.hub.GetLastError(), kErrorDeviceNotConnected);
+    EXPECT_EQ(bench.hub.hid().GetLastError(), kErrorDeviceNotConnected);
     bench.clock.Advance(699);
     EXPECT_EQ(bench.hub.ModeOf(0), HubMode::Absent);
     bench.clock.Advance(1);
@@ -157,8 +157,8 @@ TEST(SimulatedHub, FlashModeComesAfterItsDelayAndFinishingReturns) {
     EXPECT_EQ(bench.hub.ModeOf(0), HubMode::Absent);
     bench.clock.Advance(300);
     EXPECT_EQ(bench.hub.ModeOf(0), HubMode::Application);
-    bench.hub.CloseDevice(app);
-    bench.hub.CloseDevice(flash);
+    bench.hub.hid().CloseDevice(app);
+    bench.hub.hid().CloseDevice(flash);
     EXPECT_EQ(bench.hub.OpenHandles(), 0u);
 }
 
@@ -208,7 +208,7 @@ TEST(SimulatedHub, ConfiguredFaultsFire) {
     EXPECT_NE(answer[2], 0x00);   // address echo off
     EXPECT_EQ(answer[6], 0x81);   // data still right
     EXPECT_FALSE(bench.Send(handle, 0x5A, Handshake()));
-    EXPECT_EQ(bench.hub.GetLastError(), kErrorGenFailure);
+    EXPECT_EQ(bench.hub.hid().GetLastError(), kErrorGenFailure);
     EXPECT_TRUE(bench.Send(handle, 0x5A, Handshake()));
 
     const auto& traffic = bench.hub.traffic().Entries();

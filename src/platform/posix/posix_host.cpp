@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,10 @@ std::string RecordRoot(const std::string& exeDir) {
 
 class PosixHost : public NativeHost {
 public:
-    PosixHost(std::vector<std::string> args, HostDeviceServices* devices)
+    PosixHost(std::vector<std::string> args, std::optional<DeviceServices> devices)
         : loop_(clock_),
           records_(RecordRoot(ExecutableFolder())),
-          host_{clock_, loop_, profiles_, records_, system_, devices ? *devices : noDevices_,
+          host_{clock_, loop_, profiles_, records_, system_, devices ? *devices : noDevices_.services(),
                 std::move(args), ExecutableFolder(), WorkingFolder()} {}
 
     Host& host() override { return host_; }
@@ -70,7 +71,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<NativeHost> MakeNativeHost(std::vector<std::string> args, HostDeviceServices* devices) {
+std::unique_ptr<NativeHost> MakeNativeHost(std::vector<std::string> args, std::optional<DeviceServices> devices) {
     return std::make_unique<PosixHost>(std::move(args), devices);
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,10 +51,10 @@ public:
 class VirtualHost {
 public:
     explicit VirtualHost(std::string exeDir, std::vector<std::string> args = {},
-                         HostDeviceServices* devices = nullptr, uint32_t startTick = 0)
+                         std::optional<DeviceServices> devices = std::nullopt, uint32_t startTick = 0)
         : clock(startTick),
           loop(clock),
-          host{clock, loop, profiles, records, system, devices ? *devices : noDevices,
+          host{clock, loop, profiles, records, system, devices ? *devices : noDevices.services(),
                std::move(args), exeDir, exeDir} {}
 
     VirtualClock clock;

@@ -1,12 +1,14 @@
 // The real Windows host. The arguments arrive as the C runtime split the
 // ANSI command line (__argv), which is the platform's own splitting.
+#include <optional>
 #include <utility>
 
 #include "platform/native_host.h"
 #include "platform/win32/registry_record_store.h"
 #include "platform/win32/win32_clock.h"
-#include "platform/win32/win32_device_services.h"
+#include "platform/win32/win32_device_tree_services.h"
 #include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_hid_services.h"
 #include "platform/win32/win32_paths.h"
 #include "platform/win32/win32_profile_reader.h"
 #include "platform/win32/win32_system_services.h"
@@ -17,9 +19,9 @@ namespace {
 
 class Win32NativeHost : public NativeHost {
 public:
-    Win32NativeHost(std::vector<std::string> args, HostDeviceServices* devices)
+    Win32NativeHost(std::vector<std::string> args, std::optional<DeviceServices> devices)
         : loop_(clock_),
-          host_{clock_, loop_, profiles_, records_, system_, devices ? *devices : devices_,
+          host_{clock_, loop_, profiles_, records_, system_, devices ? *devices : DeviceServices{hid_, deviceTree_},
                 std::move(args), ExecutableFolder(), WorkingFolder()} {}
 
     Host& host() override { return host_; }
@@ -30,13 +32,14 @@ private:
     Win32ProfileReader profiles_;
     RegistryRecordStore records_;
     Win32SystemServices system_;
-    Win32DeviceServices devices_;
+    Win32HidServices hid_;
+    Win32DeviceTreeServices deviceTree_;
     Host host_;
 };
 
 }  // namespace
 
-std::unique_ptr<NativeHost> MakeNativeHost(std::vector<std::string> args, HostDeviceServices* devices) {
+std::unique_ptr<NativeHost> MakeNativeHost(std::vector<std::string> args, std::optional<DeviceServices> devices) {
     return std::make_unique<Win32NativeHost>(std::move(args), devices);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,20 +15,20 @@
 #include "device/device_maintenance.h"
 #include "device/discovery.h"
 #include "platform/native_host.h"
-#include "platform/win32/win32_device_services.h"
+#include "platform/win32/win32_device_tree_services.h"
 
 namespace nuv {
 namespace {
 
 class RealServicesProcedures : public ::testing::Test {
 protected:
-    std::unique_ptr<NativeHost> native = MakeNativeHost({}, nullptr);
+    std::unique_ptr<NativeHost> native = MakeNativeHost({}, std::nullopt);
     Program program{native->host()};
 };
 
 TEST_F(RealServicesProcedures, SearchAndProbesFindNoSensorHub) {
     program.form.DiagnosticTrace.Clear();
-    OpenMatchingDevices(program, 0xFF83, 0x80);
+    OpenMatchingDevices(program, {0xFF83, 0x80});
     EXPECT_EQ(program.deviceTable.MatchedCount, 0);
     EXPECT_EQ(program.form.DiagnosticTrace.lines, std::vector<std::string>{"Find 0 NUV SensorHub."});
     CloseAllDevices(program);
@@ -46,18 +47,18 @@ TEST_F(RealServicesProcedures, MaintenanceFindsNothingToRemove) {
 
 // The first hardware ID the host lists, to look up something that is present.
 std::string SomePresentHardwareId() {
-    Win32DeviceServices services;
-    const DeviceInfoSet set = services.GetAllDevicesSet();
+    Win32DeviceTreeServices services;
+    const DeviceInfoSet set = services.GetDeviceSet();
     std::string id;
     DeviceInfoData member;
-    for (uint32_t index = 0; id.empty() && services.EnumDeviceInfo(set, index, member); ++index) {
+    for (uint32_t index = 0; id.empty() && services.EnumDevice(set, index, member); ++index) {
         uint32_t required = 0;
         if (services.GetHardwareIds(set, member, nullptr, 0, required) || required == 0) continue;
         std::vector<uint8_t> list(required, 0);
         if (services.GetHardwareIds(set, member, list.data(), required, required))
             id.assign(list.begin(), std::find(list.begin(), list.end(), 0));
     }
-    services.DestroyInfoSet(set);
+    services.DestroyDeviceSet(set);
     return id;
 }
 

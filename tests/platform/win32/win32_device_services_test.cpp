@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_device_services.h"
+#include "platform/win32/win32_device_tree_services.h"
+#include "platform/win32/win32_hid_services.h"
 
 namespace nuv {
 namespace {
@@ -28,23 +29,23 @@ struct HidInterface {
 };
 
 // Two-step detail read of one member; empty when there is none.
-std::string ReadInterfacePath(Win32DeviceServices& services, DeviceInfoSet set, uint32_t index) {
+std::string ReadInterfacePath(Win32HidServices& services, DeviceInfoSet set, uint32_t index) {
     uint32_t required = 0;
-    services.GetHidInterfaceDetail(set, index, nullptr, 0, required);
+    services.GetInterfaceDetail(set, index, nullptr, 0, required);
     if (required == 0) return {};
     std::vector<char> buffer(required, 'x');
     uint32_t again = 0;
-    if (!services.GetHidInterfaceDetail(set, index, buffer.data(), required, again)) return {};
+    if (!services.GetInterfaceDetail(set, index, buffer.data(), required, again)) return {};
     EXPECT_NE(std::find(buffer.begin(), buffer.end(), '\0'), buffer.end()) << "path not terminated";
     return std::string(buffer.data());
 }
 
-std::vector<HidInterface> WalkHidInterfaces(Win32DeviceServices& services) {
+std::vector<HidInterface> WalkHidInterfaces(Win32HidServices& services) {
     std::vector<HidInterface> found;
-    const DeviceInfoSet set = services.GetHidInterfaceSet();
+    const DeviceInfoSet set = services.GetInterfaceSet();
     EXPECT_NE(set, kInvalidInfoSet);
     if (set == kInvalidInfoSet) return found;
-    for (uint32_t index = 0; index < kMaxMembers && services.EnumHidInterface(set, index); ++index) {
+    for (uint32_t index = 0; index < kMaxMembers && services.EnumInterface(set, index); ++index) {
         HidInterface item;
         item.path = ReadInterfacePath(services, set, index);
         EXPECT_FALSE(item.path.empty()) << "interface " << index << " without a path";
@@ -63,12 +64,12 @@ std::vector<HidInterface> WalkHidInterfaces(Win32DeviceServices& services) {
         found.push_back(item);
     }
     EXPECT_EQ(services.GetLastError(), kErrorNoMoreItems);
-    services.DestroyInfoSet(set);
+    services.DestroyInterfaceSet(set);
     return found;
 }
 
 TEST(Win32DeviceServicesTest, HidWalkFindsNoSensorHub) {
-    Win32DeviceServices services;
+    Win32HidServices services;
     for (const HidInterface& item : WalkHidInterfaces(services)) {
         if (item.hasCaps)
             EXPECT_EQ(kSensorHubUsagePages.count(item.caps.usagePage), 0u) << item.path;
@@ -76,38 +77,38 @@ TEST(Win32DeviceServicesTest, HidWalkFindsNoSensorHub) {
 }
 
 TEST(Win32DeviceServicesTest, DetailReadAsksForTheSizeFirst) {
-    Win32DeviceServices services;
-    const DeviceInfoSet set = services.GetHidInterfaceSet();
+    Win32HidServices services;
+    const DeviceInfoSet set = services.GetInterfaceSet();
     ASSERT_NE(set, kInvalidInfoSet);
-    if (!services.EnumHidInterface(set, 0)) {
-        services.DestroyInfoSet(set);
+    if (!services.EnumInterface(set, 0)) {
+        services.DestroyInterfaceSet(set);
         GTEST_SKIP() << "no HID interface present";
     }
     uint32_t required = 0;
-    EXPECT_FALSE(services.GetHidInterfaceDetail(set, 0, nullptr, 0, required));
+    EXPECT_FALSE(services.GetInterfaceDetail(set, 0, nullptr, 0, required));
     EXPECT_EQ(services.GetLastError(), kErrorInsufficientBuffer);
     EXPECT_GT(required, 8u);
     // One byte short of the record: refused, nothing written past the buffer.
     std::vector<char> shortBuffer(required - 1 + 16, '#');
     uint32_t again = 0;
-    EXPECT_FALSE(services.GetHidInterfaceDetail(set, 0, shortBuffer.data(), required - 1, again));
+    EXPECT_FALSE(services.GetInterfaceDetail(set, 0, shortBuffer.data(), required - 1, again));
     for (size_t i = required - 1; i < shortBuffer.size(); ++i) EXPECT_EQ(shortBuffer[i], '#');
-    services.DestroyInfoSet(set);
+    services.DestroyInterfaceSet(set);
 }
 
 TEST(Win32DeviceServicesTest, NoInterfaceBeyondTheLastMember) {
-    Win32DeviceServices services;
-    const DeviceInfoSet set = services.GetHidInterfaceSet();
+    Win32HidServices services;
+    const DeviceInfoSet set = services.GetInterfaceSet();
     ASSERT_NE(set, kInvalidInfoSet);
-    EXPECT_FALSE(services.EnumHidInterface(set, kMaxMembers));
+    EXPECT_FALSE(services.EnumInterface(set, kMaxMembers));
     EXPECT_EQ(services.GetLastError(), kErrorNoMoreItems);
     uint32_t required = 0;
-    EXPECT_FALSE(services.GetHidInterfaceDetail(set, kMaxMembers, nullptr, 0, required));
-    services.DestroyInfoSet(set);
+    EXPECT_FALSE(services.GetInterfaceDetail(set, kMaxMembers, nullptr, 0, required));
+    services.DestroyInterfaceSet(set);
 }
 
 TEST(Win32DeviceServicesTest, FeatureReportsOnNoHandleFail) {
-    Win32DeviceServices services;
+    Win32HidServices services;
     std::array<uint8_t, 64> report{0x5A};
     EXPECT_FALSE(services.SetFeature(0, report.data(), 64));
     EXPECT_NE(services.GetLastError(), 0u);
@@ -124,7 +125,7 @@ struct HardwareIdRead {
     std::vector<uint8_t> list;
 };
 
-HardwareIdRead ReadHardwareIds(Win32DeviceServices& services, DeviceInfoSet set,
+HardwareIdRead ReadHardwareIds(Win32DeviceTreeServices& services, DeviceInfoSet set,
                                const DeviceInfoData& member) {
     HardwareIdRead read;
     uint32_t size = 0;
@@ -170,13 +171,13 @@ IdList Entries(const std::vector<uint8_t>& list) {
 }
 
 TEST(Win32DeviceServicesTest, DeviceTreeWalkReadsHardwareIds) {
-    Win32DeviceServices services;
-    const DeviceInfoSet set = services.GetAllDevicesSet();
+    Win32DeviceTreeServices services;
+    const DeviceInfoSet set = services.GetDeviceSet();
     ASSERT_NE(set, kInvalidInfoSet);
     uint32_t members = 0;
     uint32_t withIds = 0;
     DeviceInfoData member;
-    for (; members < kMaxMembers && services.EnumDeviceInfo(set, members, member); ++members) {
+    for (; members < kMaxMembers && services.EnumDevice(set, members, member); ++members) {
         const HardwareIdRead read = ReadHardwareIds(services, set, member);
         if (!read.hasIds) {
             EXPECT_EQ(read.failure, kErrorInvalidData) << "member " << members;
@@ -194,7 +195,7 @@ TEST(Win32DeviceServicesTest, DeviceTreeWalkReadsHardwareIds) {
     EXPECT_EQ(services.GetLastError(), kErrorNoMoreItems);
     EXPECT_GT(members, 0u) << "a system has at least its root devices";
     EXPECT_GT(withIds, 0u);
-    services.DestroyInfoSet(set);
+    services.DestroyDeviceSet(set);
 }
 
 bool RunningUnderWine() {
@@ -204,7 +205,7 @@ bool RunningUnderWine() {
 
 TEST(Win32DeviceServicesTest, ConfigurationManagerRescanSequence) {
     constexpr uint32_t kCrAccessDenied = 0x33;
-    Win32DeviceServices services;
+    Win32DeviceTreeServices services;
     CmMachine machine = 0;
     const uint32_t connected = services.CmConnectMachine(machine);
     if (connected == kCrAccessDenied && RunningUnderWine())

@@ -21,7 +21,7 @@ std::string ModulePath() {
 
 TEST(Win32NativeHostTest, FoldersEndInASeparatorAndArgumentsPassThrough) {
     NullDeviceServices simulated;
-    auto native = MakeNativeHost({"/S", "/Ffw.bin"}, &simulated);
+    auto native = MakeNativeHost({"/S", "/Ffw.bin"}, simulated.services());
     Host& host = native->host();
     const std::string module = ModulePath();
     EXPECT_EQ(host.exeDir, module.substr(0, module.find_last_of('\\') + 1));
@@ -29,7 +29,8 @@ TEST(Win32NativeHostTest, FoldersEndInASeparatorAndArgumentsPassThrough) {
     EXPECT_EQ(host.workDir.back(), '\\');
     EXPECT_EQ(host.workDir, std::filesystem::current_path().string() + "\\");
     EXPECT_EQ(host.args, (std::vector<std::string>{"/S", "/Ffw.bin"}));
-    EXPECT_EQ(&host.devices, &simulated);
+    EXPECT_EQ(&host.devices.hid, &simulated.hid);
+    EXPECT_EQ(&host.devices.deviceTree, &simulated.deviceTree);
 }
 
 TEST(Win32NativeHostTest, KeepAwakeRequestReachesTheSystem) {
