@@ -5,19 +5,19 @@
 
 namespace nuv {
 
-struct Program;
+struct Frame;
 
-std::string ConfigFilePath(const Program& program);
+std::string ConfigFilePath(const Frame& frame);
 
 // The key's text, or defaultText when the file, the section or the key is missing.
-std::string ReadSetting(Program& program, const std::string& section, const std::string& key,
+std::string ReadSetting(Frame& frame, const std::string& section, const std::string& key,
                         const std::string& defaultText);
 
 // ENABLE of MESSAGE and TITLENAME of OPTION, read when the window is created.
-void ReadDisplayKeys(Program& program);
+void ReadDisplayKeys(Frame& frame);
 
 // Every other key, in file order, with the switches applied after CLOSEAPP.
 // A malformed number throws ConversionError and leaves the later keys alone.
-void ReadAllSettings(Program& program);
+void ReadAllSettings(Frame& frame);
 
 }  // namespace nuv

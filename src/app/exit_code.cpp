@@ -1,12 +1,12 @@
 #include "app/exit_code.h"
 
-#include "app/program.h"
+#include "app/frame.h"
 
 namespace nuv {
 
-uint32_t ProcessExitCode(Program& program) {
-    if (program.settings.ReturnCodeType == 1 && program.ExitCode != 0) program.ExitCode = 3;
-    return program.ExitCode;
+uint32_t ProcessExitCode(Frame& frame) {
+    if (frame.settings.ReturnCodeType == 1 && frame.exitCode != 0) frame.exitCode = 3;
+    return frame.exitCode;
 }
 
 }  // namespace nuv

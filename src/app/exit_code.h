@@ -4,10 +4,10 @@
 
 namespace nuv {
 
-struct Program;
+struct Frame;
 
 // The process exit code at the end: with RETURNCODETYPE 1 every non-zero
 // ExitCode becomes 3 (ExitCode is updated too).
-uint32_t ProcessExitCode(Program& program);
+uint32_t ProcessExitCode(Frame& frame);
 
 }  // namespace nuv

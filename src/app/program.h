@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/settings.h"
+#include "app/frame.h"
 #include "device/device_table.h"
 #include "image/image_stream.h"
 #include "platform/host.h"
@@ -13,14 +13,9 @@
 
 namespace nuv {
 
-struct Program {
-    explicit Program(Host& h) : host(h) {}
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+struct Program : Frame {
+    explicit Program(Host& h) : Frame(h) { operatorMessages.Append("Initialization ..."); }
 
-    Host& host;
-    Settings settings;
-    uint8_t ExitCode = 0;
     DeviceTable deviceTable;
     int32_t ConnectionState = kNeverConnected;
     DeviceKind deviceKind;

@@ -5,9 +5,9 @@
 
 namespace nuv {
 
-struct Program;
+struct Frame;
 
 // Writes exactly these bytes to "flashbin.000" in the working folder, replacing it.
-void WriteReadBackDump(Program& program, std::span<const uint8_t> bytes);
+void WriteReadBackDump(Frame& frame, std::span<const uint8_t> bytes);
 
 }  // namespace nuv

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/program.h"
+#include "app/frame.h"
 #include "app/text_file.h"
 
 namespace nuv {
@@ -14,14 +14,14 @@ std::string ResultLogName(const LocalTime& t) {
     return std::string("NUVDRAVlog") + stamp + ".txt";
 }
 
-void SaveResultLog(Program& program) {
-    const std::string path = program.host.exeDir + ResultLogName(program.host.clock.Now());
-    WriteFileOrTrace(program, path, LinesAsText(program.form.OperatorMessages.lines));
+void SaveResultLog(Frame& frame) {
+    const std::string path = frame.host.exeDir + ResultLogName(frame.host.clock.Now());
+    WriteFileOrTrace(frame, path, LinesAsText(frame.operatorMessages.lines));
 }
 
-void SaveTraceFile(Program& program) {
-    const std::string path = program.host.exeDir + "Mesaage.log";
-    WriteFileOrTrace(program, path, LinesAsText(program.form.DiagnosticTrace.lines));
+void SaveTraceFile(Frame& frame) {
+    const std::string path = frame.host.exeDir + "Mesaage.log";
+    WriteFileOrTrace(frame, path, LinesAsText(frame.diagnosticTrace.lines));
 }
 
 }  // namespace nuv

@@ -7,16 +7,16 @@
 
 namespace nuv {
 
-struct Program;
+struct Frame;
 
 // "NUVDRAVlog" + yyyymmddhhnnss + ".txt".
 std::string ResultLogName(const LocalTime& time);
 
 // Writes OperatorMessages beside the executable, named by the local time;
 // a second save within the same second replaces the first.
-void SaveResultLog(Program& program);
+void SaveResultLog(Frame& frame);
 
 // Writes DiagnosticTrace to "Mesaage.log" beside the executable, replacing it.
-void SaveTraceFile(Program& program);
+void SaveTraceFile(Frame& frame);
 
 }  // namespace nuv

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "app/program.h"
+#include "app/frame.h"
 
 namespace nuv {
 
@@ -18,8 +18,8 @@ std::string UpperCase(std::string text) {
 
 }  // namespace
 
-int FindSwitch(Program& program, const std::string& switchText, SwitchValueBuffer* valueBuffer) {
-    for (const std::string& argument : program.host.args) {
+int FindSwitch(const Frame& frame, const std::string& switchText, SwitchValueBuffer* valueBuffer) {
+    for (const std::string& argument : frame.host.args) {
         const std::string upper = UpperCase(argument);
         if (upper == switchText) return 0;
         if (upper.rfind(switchText, 0) != 0) continue;
@@ -32,9 +32,9 @@ int FindSwitch(Program& program, const std::string& switchText, SwitchValueBuffe
     return -1;
 }
 
-void ApplySwitches(Program& program) {
-    Settings& settings = program.settings;
-    if (FindSwitch(program, "/S", nullptr) != -1) {
+void ApplySwitches(Frame& frame) {
+    Settings& settings = frame.settings;
+    if (FindSwitch(frame, "/S", nullptr) != -1) {
         settings.CloseOnPass = 1;
         settings.CloseOnFail = 1;
     }
@@ -42,8 +42,8 @@ void ApplySwitches(Program& program) {
         settings.CloseOnPass = 0;
         settings.CloseOnFail = 0;
     }
-    if (FindSwitch(program, "/VF", nullptr) != -1) settings.SwitchMode = 1;
-    if (FindSwitch(program, "/ERASE", nullptr) != -1) settings.SwitchMode = 2;
+    if (FindSwitch(frame, "/VF", nullptr) != -1) settings.SwitchMode = 1;
+    if (FindSwitch(frame, "/ERASE", nullptr) != -1) settings.SwitchMode = 2;
 }
 
 }  // namespace nuv

@@ -6,7 +6,7 @@
 
 namespace nuv {
 
-struct Program;
+struct Frame;
 
 // The "/F" value buffer: zero-filled by the caller, the value ends at its first
 // zero byte, so it holds at most 255 characters.
@@ -16,9 +16,9 @@ using SwitchValueBuffer = std::array<char, 256>;
 // number of value characters (those after switchText in the same argument, at
 // most 255), copied into valueBuffer when there is one. Arguments are compared
 // upper-cased; the first match decides.
-int FindSwitch(Program& program, const std::string& switchText, SwitchValueBuffer* valueBuffer);
+int FindSwitch(const Frame& frame, const std::string& switchText, SwitchValueBuffer* valueBuffer);
 
 // "/S" closes after any result unless in docking mode; "/VF" then "/ERASE" set SwitchMode.
-void ApplySwitches(Program& program);
+void ApplySwitches(Frame& frame);
 
 }  // namespace nuv

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/program.h"
+#include "app/frame.h"
 
 namespace nuv {
 
@@ -39,13 +39,13 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes, std::string
     return false;
 }
 
-void WriteFileOrTrace(Program& program, const std::string& path, std::string_view bytes) {
+void WriteFileOrTrace(Frame& frame, const std::string& path, std::string_view bytes) {
     std::string reason;
-    if (!WriteFileBytes(path, bytes, reason)) TraceWriteFailure(program, path, reason);
+    if (!WriteFileBytes(path, bytes, reason)) TraceWriteFailure(frame, path, reason);
 }
 
-void TraceWriteFailure(Program& program, const std::string& target, const std::string& reason) {
-    program.form.DiagnosticTrace.Append("Cannot write " + target + " - " + reason);
+void TraceWriteFailure(Frame& frame, const std::string& target, const std::string& reason) {
+    frame.diagnosticTrace.Append("Cannot write " + target + " - " + reason);
 }
 
 }  // namespace nuv

@@ -7,7 +7,7 @@
 
 namespace nuv {
 
-struct Program;
+struct Frame;
 
 // Lines as the memo saves them: each ended by CR LF; a line's own trailing
 // line feed stays in front of its CR LF.
@@ -18,9 +18,9 @@ std::string LinesAsText(const std::vector<std::string>& lines);
 bool WriteFileBytes(const std::string& path, std::string_view bytes, std::string& reason);
 
 // Writes the file; a failure is noted in the diagnostic trace and the run goes on.
-void WriteFileOrTrace(Program& program, const std::string& path, std::string_view bytes);
+void WriteFileOrTrace(Frame& frame, const std::string& path, std::string_view bytes);
 
 // The diagnostic-trace line for something that could not be created or written.
-void TraceWriteFailure(Program& program, const std::string& target, const std::string& reason);
+void TraceWriteFailure(Frame& frame, const std::string& target, const std::string& reason);
 
 }  // namespace nuv

@@ -10,7 +10,7 @@ namespace nuv {
 
 void RemoveMatchingDevices(Program& program, const std::string& hardwareId) {
     DeviceTreeServices& services = program.host.devices.deviceTree;
-    LineLog& messages = program.form.OperatorMessages;
+    LineLog& messages = program.operatorMessages;
     const PresentDeviceSet set(services);
     if (!set.valid()) {
         messages.Append("Error! GetClassDevs(All Present Devices)");
@@ -36,7 +36,7 @@ void RemoveMatchingDevices(Program& program, const std::string& hardwareId) {
 
 void RescanDeviceTree(Program& program) {
     DeviceTreeServices& services = program.host.devices.deviceTree;
-    LineLog& messages = program.form.OperatorMessages;
+    LineLog& messages = program.operatorMessages;
     CmMachine machine = 0;
     if (services.CmConnectMachine(machine) != kCrSuccess) {
         messages.Append("Error!! CM_Connect_Machine");

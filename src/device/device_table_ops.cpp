@@ -29,7 +29,7 @@ void OpenMatchingDevices(Program& program, wire::UsagePair wanted, InterfaceSetU
         }
         return true;
     });
-    program.form.DiagnosticTrace.Append("Find " + std::to_string(table.MatchedCount) + " NUV SensorHub.");
+    program.diagnosticTrace.Append("Find " + std::to_string(table.MatchedCount) + " NUV SensorHub.");
 }
 
 void CloseAllDevices(Program& program) {

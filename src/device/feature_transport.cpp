@@ -36,14 +36,14 @@ bool FeatureTransport(Program& program, DeviceHandle handle, bool send, uint8_t 
             std::copy_n(payload, length, report.begin() + 1);
             ok = services.SetFeature(handle, report.data(), kFeatureReportSize);
             if (!ok) {
-                program.form.DiagnosticTrace.Append("failed HidD_SetFeature - " +
+                program.diagnosticTrace.Append("failed HidD_SetFeature - " +
                                                     std::to_string(services.GetLastError()));
                 clock.Sleep(kRetryPauseMs);
             }
         } else {
             ok = services.GetFeature(handle, report.data(), kFeatureReportSize);
             if (!ok) {
-                program.form.DiagnosticTrace.Append("failed HidD_GetFeature - " +
+                program.diagnosticTrace.Append("failed HidD_GetFeature - " +
                                                     std::to_string(services.GetLastError()));
                 clock.Sleep(kRetryPauseMs);
             }

@@ -19,7 +19,7 @@ bool ProductIdFiltered(wire::UsagePair pair) {
 
 bool MatchHidDevice(Program& program, DeviceHandle handle, wire::UsagePair wanted) {
     HidServices& services = program.host.devices.hid;
-    LineLog& trace = program.form.DiagnosticTrace;
+    LineLog& trace = program.diagnosticTrace;
     PreparsedData preparsed = 0;
     if (!services.GetPreparsedData(handle, preparsed)) return false;
     HidCaps caps;

@@ -124,7 +124,7 @@ void AcceptApplicationDevice(Program& program, uint8_t mode) {
         case SizeOutcome::Firmware: ShowFirmwareAccepted(program.form); break;
         case SizeOutcome::Parameter: ShowParameterAccepted(program.form); break;
         case SizeOutcome::Rejected:
-            program.form.DiagnosticTrace.Append("Bin file size is not support!!");
+            program.diagnosticTrace.Append("Bin file size is not support!!");
             break;
     }
     program.ConnectionState = kApplicationMode;
@@ -144,7 +144,7 @@ bool Echoed(const uint8_t* answer) {
 }  // namespace
 
 void ConnectDevice(Program& program, uint8_t mode) {
-    program.form.DiagnosticTrace.Append("Mode:" + std::to_string(mode));
+    program.diagnosticTrace.Append("Mode:" + std::to_string(mode));
 
     uint8_t reached = mode;
     if (IsApplicationMode(reached)) {
@@ -181,7 +181,7 @@ bool DeviceHandshake(Program& program, bool expectEcho) {
     const DeviceHandle handle = ApplicationHandle(program);
     if (handle == 0) return false;
     const uint8_t reportId = program.settings.ReportId;
-    program.form.DiagnosticTrace.Append("NUVReportID=" + std::to_string(reportId));
+    program.diagnosticTrace.Append("NUVReportID=" + std::to_string(reportId));
 
     constexpr uint8_t kLength = wire::kHandshakeString.size();
     std::array<uint8_t, kLength> request = wire::kHandshakeString;

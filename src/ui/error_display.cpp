@@ -6,7 +6,7 @@ namespace nuv {
 
 void ShowError(Program& program, const std::string& message) {
     program.host.system.WriteStderr(message + "\n");
-    program.form.DiagnosticTrace.Append(message);
+    program.diagnosticTrace.Append(message);
 }
 
 }  // namespace nuv

@@ -69,8 +69,6 @@ Form1::Form1() {
     OpenDialog1.visible = false;
     for (Component* c : {&Button2, &Button3, &Button4, &Button5, &Button6}) c->enabled = false;
 
-    OperatorMessages.Append("Initialization ...");
-
     timers[kTimer1] = {1000, false};
     timers[kTimer2] = {500, false};
     timers[kTimer3] = {1000, false};

@@ -6,24 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/colour.h"
+
 namespace nuv {
-
-struct Colour {
-    uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Colour&) const = default;
-};
-
-namespace colours {
-constexpr Colour kWindowText{0, 0, 0};
-constexpr Colour kWhite{255, 255, 255};
-constexpr Colour kButtonFace{240, 240, 240};
-constexpr Colour kRed{255, 0, 0};
-constexpr Colour kGreen{0, 128, 0};
-constexpr Colour kLime{0, 255, 0};
-constexpr Colour kSkyBlue{166, 202, 240};
-constexpr Colour kCream{255, 251, 240};
-constexpr Colour kNavy{0, 0, 128};
-}  // namespace colours
 
 enum class ComponentKind { Label, Memo, Picture, ProgressBar, Panel, GroupBox, Edit, Button, OpenDialog };
 
@@ -38,16 +23,6 @@ struct Component {
     Colour colour = colours::kWhite;  // background
     Colour fontColour = colours::kWindowText;
     int fontHeight = 11;           // pixels
-};
-
-// A memo's lines. A line appended from a format ending in "\n" keeps it.
-struct LineLog {
-    std::vector<std::string> lines;
-    int fontSizePt = 8;
-    Colour fontColour = colours::kWindowText;
-
-    void Clear() { lines.clear(); }
-    void Append(std::string line) { lines.push_back(std::move(line)); }
 };
 
 enum TimerId : int { kTimer1 = 1, kTimer2 = 2, kTimer3 = 3, kTimer4 = 4, kTimer5 = 5 };
@@ -72,10 +47,8 @@ struct Form1 {
         Label1_ErrorMsg, GroupBox1, Edit1, Button1, GroupBox2, Button2, GroupBox3, Button3,
         GroupBox4, Button4, Image5, Button5, Button6, Image6, Image7, Image8,
         OpenDialog1;                 // its caption holds the file filter
+    // Memo1 shows the operator messages, Memo2 the diagnostic trace (see app/frame.h).
     int progressPosition = 0;    // ProgressBar1, 0 to 100
-
-    LineLog OperatorMessages;    // Memo1's lines
-    LineLog DiagnosticTrace;     // Memo2's lines
 
     TimerModel timers[6];        // indexed by TimerId; [0] unused
 

@@ -2,24 +2,24 @@
 
 #include "app/config_file.h"
 #include "app/integer_conversion.h"
-#include "app/program_fixture.h"
+#include "app/frame_fixture.h"
 
 namespace nuv {
 namespace {
 
-using testing::ProgramFixture;
+using testing::FrameFixture;
 
 TEST(ConfigFile, PathIsBesideTheExecutable) {
-    ProgramFixture f;
+    FrameFixture f;
     f.virtualHost.host.workDir = "/somewhere/else/";
-    EXPECT_EQ(ConfigFilePath(*f.program), f.folder.path() + "DRAV.ini");
+    EXPECT_EQ(ConfigFilePath(f.frame), f.folder.path() + "DRAV.ini");
 }
 
 TEST(ConfigFile, WithoutFileEverythingKeepsItsBuiltInValue) {
-    ProgramFixture f;
-    ReadDisplayKeys(*f.program);
-    ReadAllSettings(*f.program);
-    const Settings& s = f.program->settings;
+    FrameFixture f;
+    ReadDisplayKeys(f.frame);
+    ReadAllSettings(f.frame);
+    const Settings& s = f.frame.settings;
     const Settings builtIn;
     EXPECT_EQ(s.DelayMs, 2000);
     EXPECT_EQ(s.CloseOnPass, 1);
@@ -53,12 +53,12 @@ TEST(ConfigFile, ConvertsEachKindOfNumber) {
         {"[OPTION]\nMAINTARGETPID=6a0c\n", 2000, 0x6A0C, 0x5A},
     };
     for (const auto& c : cases) {
-        ProgramFixture f;
+        FrameFixture f;
         f.WriteConfig(c.file);
-        ReadAllSettings(*f.program);
-        EXPECT_EQ(f.program->settings.DelayMs, c.delayMs) << c.file;
-        EXPECT_EQ(f.program->settings.MainTargetPID, c.mainTargetPid) << c.file;
-        EXPECT_EQ(f.program->settings.ReportId, c.reportId) << c.file;
+        ReadAllSettings(f.frame);
+        EXPECT_EQ(f.frame.settings.DelayMs, c.delayMs) << c.file;
+        EXPECT_EQ(f.frame.settings.MainTargetPID, c.mainTargetPid) << c.file;
+        EXPECT_EQ(f.frame.settings.ReportId, c.reportId) << c.file;
     }
 }
 
@@ -73,26 +73,26 @@ TEST(ConfigFile, MalformedNumberStopsTheReadingAtThatKey) {
         {"[OPTION]\nMAINTARGETPID=\n[MAIN]\nREPORTID=1\n", "'0x' is not a valid integer value"},
     };
     for (const auto& c : cases) {
-        ProgramFixture f;
+        FrameFixture f;
         f.WriteConfig(c.file);
         try {
-            ReadAllSettings(*f.program);
+            ReadAllSettings(f.frame);
             ADD_FAILURE() << c.file;
         } catch (const ConversionError& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
-        EXPECT_EQ(f.program->settings.CloseOnPass, 1) << "keys after the bad one stay";
-        EXPECT_EQ(f.program->settings.ReportId, 0x5A);
+        EXPECT_EQ(f.frame.settings.CloseOnPass, 1) << "keys after the bad one stay";
+        EXPECT_EQ(f.frame.settings.ReportId, 0x5A);
     }
 }
 
 TEST(ConfigFile, MissingKeysKeepTheEarlierRunsValuesButTablesEmpty) {
-    ProgramFixture f;
+    FrameFixture f;
     f.WriteConfig(
         "[MAIN]\r\nHWID=USB\\VID_1EE9&PID_6A0C\r\nHWID1=a\r\nHWID2=b\r\nHWID4=d\r\n"
         "[DELAY]\r\nMSEC=700\r\n[OPTION]\r\nMAINTARGETPID=5150\r\nPELMORA_OTHERHWID16=z\r\n");
-    ReadAllSettings(*f.program);
-    Settings& s = f.program->settings;
+    ReadAllSettings(f.frame);
+    Settings& s = f.frame.settings;
     EXPECT_EQ(s.ExtraHWids[0], "a");
     EXPECT_EQ(s.ExtraHWids[1], "b");
     EXPECT_EQ(s.ExtraHWids[2], "");
@@ -100,7 +100,7 @@ TEST(ConfigFile, MissingKeysKeepTheEarlierRunsValuesButTablesEmpty) {
     EXPECT_EQ(s.OtherHWids[15], "z");
 
     f.WriteConfig("[MAIN]\r\nHWID2=b\r\n");
-    ReadAllSettings(*f.program);
+    ReadAllSettings(f.frame);
     EXPECT_EQ(s.MainHWid, "USB\\VID_1EE9&PID_6A0C");
     EXPECT_EQ(s.DelayMs, 700);
     EXPECT_EQ(s.MainTargetPID, 0x5150);
@@ -122,31 +122,31 @@ TEST(ConfigFile, SwitchesApplyBetweenClosingRulesAndTheRest) {
         {{}, "[CLOSEAPP]\nPASS=1\nFAIL=1\n[DEVICE]\nDOCKINGBURN=2\n", 1, 1},
     };
     for (const auto& c : cases) {
-        ProgramFixture f(c.args);
+        FrameFixture f(c.args);
         f.WriteConfig(c.file);
-        ReadAllSettings(*f.program);
-        EXPECT_EQ(f.program->settings.CloseOnPass, c.closeOnPass) << c.file;
-        EXPECT_EQ(f.program->settings.CloseOnFail, c.closeOnFail) << c.file;
+        ReadAllSettings(f.frame);
+        EXPECT_EQ(f.frame.settings.CloseOnPass, c.closeOnPass) << c.file;
+        EXPECT_EQ(f.frame.settings.CloseOnFail, c.closeOnFail) << c.file;
     }
 }
 
 TEST(ConfigFile, SwitchesWaitForTheKeysBeforeThem) {
-    ProgramFixture f({"/VF"});
+    FrameFixture f({"/VF"});
     f.WriteConfig("[DELAY]\nMSEC=bad\n");
-    EXPECT_THROW(ReadAllSettings(*f.program), ConversionError);
-    EXPECT_EQ(f.program->settings.SwitchMode, 0);
+    EXPECT_THROW(ReadAllSettings(f.frame), ConversionError);
+    EXPECT_EQ(f.frame.settings.SwitchMode, 0);
     f.WriteConfig("[OPTION]\nKILLTASK=bad\n");
-    EXPECT_THROW(ReadAllSettings(*f.program), ConversionError);
-    EXPECT_EQ(f.program->settings.SwitchMode, 1);
+    EXPECT_THROW(ReadAllSettings(f.frame), ConversionError);
+    EXPECT_EQ(f.frame.settings.SwitchMode, 1);
 }
 
 TEST(ConfigFile, DisplayKeys) {
-    ProgramFixture f;
+    FrameFixture f;
     f.WriteConfig("[message]\nenable=1\n[OPTION]\nTITLENAME=  \"My Tool\"  \n[DELAY]\nMSEC=1\n");
-    ReadDisplayKeys(*f.program);
-    EXPECT_EQ(f.program->settings.ShowTrace, 1);
-    EXPECT_EQ(f.program->settings.ProgramName, "My Tool");
-    EXPECT_EQ(f.program->settings.DelayMs, 2000);
+    ReadDisplayKeys(f.frame);
+    EXPECT_EQ(f.frame.settings.ShowTrace, 1);
+    EXPECT_EQ(f.frame.settings.ProgramName, "My Tool");
+    EXPECT_EQ(f.frame.settings.DelayMs, 2000);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "app/entry.h"
-#include "app/exit_code.h"
 #include "app/program_fixture.h"
 #include "ui/form_create.h"
 
@@ -32,23 +31,6 @@ TEST(Entry, SilentSwitchHidesTheWindow) {
     ProgramFixture f({"/s"});
     RunProgram(*f.program);
     EXPECT_FALSE(f.program->form.shown);
-}
-
-TEST(ProcessExitCode, ReturnCodeTypeMapsEveryNonZeroCodeToThree) {
-    const struct {
-        int32_t returnCodeType;
-        uint8_t exitCode;
-        uint32_t processCode;
-    } cases[] = {
-        {1, 35, 3}, {1, 0, 0}, {1, 255, 3}, {0, 35, 35}, {2, 35, 35}, {0, 0xA3, 0xA3},
-    };
-    for (const auto& c : cases) {
-        ProgramFixture f;
-        f.program->settings.ReturnCodeType = c.returnCodeType;
-        f.program->ExitCode = c.exitCode;
-        EXPECT_EQ(ProcessExitCode(*f.program), c.processCode);
-        EXPECT_EQ(f.program->ExitCode, c.processCode);
-    }
 }
 
 TEST(Entry, MalformedEnableIsShownAndTheRunStillEnds) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/frame.h"
 #include "app/switches.h"
 #include "platform/temp_folder.h"
 #include "platform/virtual/virtual_host.h"
@@ -44,10 +44,10 @@ TEST(ProgramOptions, ReadsTheDoubleDashOptions) {
 
 TEST(ProgramOptions, NoSlashSwitchMatchesThem) {
     VirtualHost host("./", {"--simulate=/S.ini", "--virtual-time", "--s"});
-    Program program(host.host);
+    const Frame frame(host.host);
     for (const char* text : {"/S", "/VF", "/ERASE", "/F"}) {
         SwitchValueBuffer value{};
-        EXPECT_EQ(FindSwitch(program, text, &value), -1) << text;
+        EXPECT_EQ(FindSwitch(frame, text, &value), -1) << text;
     }
 }
 

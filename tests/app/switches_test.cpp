@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/program_fixture.h"
+#include "app/frame_fixture.h"
 #include "app/switches.h"
 
 namespace nuv {
 namespace {
 
-using testing::ProgramFixture;
+using testing::FrameFixture;
 
 struct SwitchCase {
     std::vector<std::string> args;
@@ -32,20 +32,20 @@ TEST(FindSwitch, MatchesUpperCasedPrefixesOfTheFirstFittingArgument) {
         {{"--simulate=hub.ini", "--virtual-time"}, "/S", -1, ""},
     };
     for (const SwitchCase& c : cases) {
-        ProgramFixture f(c.args);
+        FrameFixture f(c.args);
         SwitchValueBuffer buffer{};
-        EXPECT_EQ(FindSwitch(*f.program, c.switchText, &buffer), c.result) << c.switchText;
+        EXPECT_EQ(FindSwitch(f.frame, c.switchText, &buffer), c.result) << c.switchText;
         EXPECT_EQ(std::string(buffer.data()), c.value) << c.switchText;
     }
 }
 
 TEST(FindSwitch, CutsLongValuesAndCopiesNothingWithoutABuffer) {
-    ProgramFixture f({"/F" + std::string(400, 'a')});
+    FrameFixture f({"/F" + std::string(400, 'a')});
     SwitchValueBuffer buffer{};
-    EXPECT_EQ(FindSwitch(*f.program, "/F", &buffer), 255);
+    EXPECT_EQ(FindSwitch(f.frame, "/F", &buffer), 255);
     EXPECT_EQ(std::string(buffer.data()), std::string(255, 'A'));
     EXPECT_EQ(buffer.back(), '\0');
-    EXPECT_EQ(FindSwitch(*f.program, "/F", nullptr), 255);
+    EXPECT_EQ(FindSwitch(f.frame, "/F", nullptr), 255);
 }
 
 TEST(ApplySwitches, SetsSwitchModeAndClosingRules) {
@@ -63,12 +63,12 @@ TEST(ApplySwitches, SetsSwitchModeAndClosingRules) {
         {{"/erase", "/vf"}, 0, 2, 1, 0},
     };
     for (const auto& c : cases) {
-        ProgramFixture f(c.args);
-        Settings& s = f.program->settings;
+        FrameFixture f(c.args);
+        Settings& s = f.frame.settings;
         s.CloseOnPass = 1;
         s.CloseOnFail = 0;
         s.DockingBurn = c.dockingBurn;
-        ApplySwitches(*f.program);
+        ApplySwitches(f.frame);
         EXPECT_EQ(s.SwitchMode, c.switchMode);
         EXPECT_EQ(s.CloseOnPass, c.closeOnPass);
         EXPECT_EQ(s.CloseOnFail, c.closeOnFail);
@@ -76,10 +76,10 @@ TEST(ApplySwitches, SetsSwitchModeAndClosingRules) {
 }
 
 TEST(ApplySwitches, NeverResetsSwitchMode) {
-    ProgramFixture f;
-    f.program->settings.SwitchMode = 2;
-    ApplySwitches(*f.program);
-    EXPECT_EQ(f.program->settings.SwitchMode, 2);
+    FrameFixture f;
+    f.frame.settings.SwitchMode = 2;
+    ApplySwitches(f.frame);
+    EXPECT_EQ(f.frame.settings.SwitchMode, 2);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ struct ProtocolRig {
     }
 
     uint32_t now() { return virtualHost.clock.TickCount(); }
-    std::vector<std::string>& trace() { return program.form.DiagnosticTrace.lines; }
+    std::vector<std::string>& trace() { return program.diagnosticTrace.lines; }
     const std::vector<sim::TrafficEntry>& traffic() { return hub.traffic().Entries(); }
 
     // Successful reports sent to the devices, as their first n payload bytes.

@@ -17,8 +17,8 @@ struct SimProgram {
         messages().clear();
     }
 
-    std::vector<std::string>& trace() { return program.form.DiagnosticTrace.lines; }
-    std::vector<std::string>& messages() { return program.form.OperatorMessages.lines; }
+    std::vector<std::string>& trace() { return program.diagnosticTrace.lines; }
+    std::vector<std::string>& messages() { return program.operatorMessages.lines; }
     uint32_t now() { return rig.virtualHost.clock.TickCount(); }
 
     sim::SimulatedHost rig;

@@ -22,7 +22,7 @@ TEST(EventDispatch, EscapingErrorIsShownAndSkipsTheRestOfTheHandler) {
     });
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(f.virtualHost.system.stderrText, "'x' is not a valid integer value\n");
-    EXPECT_EQ(f.program->form.DiagnosticTrace.lines, std::vector<std::string>{"'x' is not a valid integer value"});
+    EXPECT_EQ(f.program->diagnosticTrace.lines, std::vector<std::string>{"'x' is not a valid integer value"});
 }
 
 TEST(EventDispatch, KeysReachTheFormAlsoDuringAWait) {

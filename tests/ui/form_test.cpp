@@ -38,7 +38,7 @@ TEST(FormCreate, BuildsTheCompactLayout) {
         EXPECT_TRUE(form.GroupBox4.visible);
         EXPECT_EQ(form.outerHeight, 250);
         EXPECT_EQ(form.outerWidth, 526);
-        EXPECT_EQ(form.OperatorMessages.lines, std::vector<std::string>{"Initialization ..."});
+        EXPECT_EQ(f.program->operatorMessages.lines, std::vector<std::string>{"Initialization ..."});
         EXPECT_EQ(f.virtualHost.system.executionStates, std::vector<uint32_t>{0x80000043u});
     }
 }
@@ -53,7 +53,7 @@ TEST(FormCreate, MalformedEnableStopsItAtThatKey) {
     EXPECT_TRUE(form.systemMenu);
     EXPECT_TRUE(form.GroupBox1.visible);
     EXPECT_FALSE(form.Image2.visible);
-    EXPECT_EQ(form.DiagnosticTrace.lines, std::vector<std::string>{"'yes' is not a valid integer value"});
+    EXPECT_EQ(f.program->diagnosticTrace.lines, std::vector<std::string>{"'yes' is not a valid integer value"});
     EXPECT_EQ(f.virtualHost.system.stderrText, "'yes' is not a valid integer value\n");
     EXPECT_EQ(f.virtualHost.system.executionStates, std::vector<uint32_t>{0x80000043u});
     EXPECT_TRUE(f.virtualHost.loop.TimerRunning(kTimer4)) << "the window is still created";
@@ -101,7 +101,7 @@ TEST(FormClose, SavesTheTraceOnlyWhileItIsShown) {
         ProgramFixture f;
         f.folder.Write("Mesaage.log", "earlier\r\n");
         f.program->form.Memo2.visible = shown;
-        f.program->form.DiagnosticTrace.Append("line");
+        f.program->diagnosticTrace.Append("line");
         CloseMainWindow(*f.program);
         CloseMainWindow(*f.program);
         EXPECT_EQ(f.folder.Read("Mesaage.log"), shown ? "line\r\n" : "earlier\r\n");

@@ -27,10 +27,10 @@ protected:
 };
 
 TEST_F(RealServicesProcedures, SearchAndProbesFindNoSensorHub) {
-    program.form.DiagnosticTrace.Clear();
+    program.diagnosticTrace.Clear();
     OpenMatchingDevices(program, {0xFF83, 0x80});
     EXPECT_EQ(program.deviceTable.MatchedCount, 0);
-    EXPECT_EQ(program.form.DiagnosticTrace.lines, std::vector<std::string>{"Find 0 NUV SensorHub."});
+    EXPECT_EQ(program.diagnosticTrace.lines, std::vector<std::string>{"Find 0 NUV SensorHub."});
     CloseAllDevices(program);
     EXPECT_FALSE(ProbeFF85(program));
     EXPECT_FALSE(ProbeFF89(program));
@@ -38,9 +38,9 @@ TEST_F(RealServicesProcedures, SearchAndProbesFindNoSensorHub) {
 }
 
 TEST_F(RealServicesProcedures, MaintenanceFindsNothingToRemove) {
-    const std::vector<std::string> before = program.form.OperatorMessages.lines;
+    const std::vector<std::string> before = program.operatorMessages.lines;
     RemoveMatchingDevices(program, program.settings.MainHWid);
-    EXPECT_EQ(program.form.OperatorMessages.lines, before);
+    EXPECT_EQ(program.operatorMessages.lines, before);
     EXPECT_EQ(FindDeviceRevision(program, program.settings.MainHWid), 0);
     EXPECT_EQ(FindDeviceRevision(program, program.settings.BootHWid), 0);
 }
@@ -75,9 +75,9 @@ bool RunningUnderWine() {
 }
 
 TEST_F(RealServicesProcedures, RescanReportsItsOutcome) {
-    program.form.OperatorMessages.Clear();
+    program.operatorMessages.Clear();
     RescanDeviceTree(program);
-    const std::vector<std::string>& lines = program.form.OperatorMessages.lines;
+    const std::vector<std::string>& lines = program.operatorMessages.lines;
     // Wine refuses to connect to the Configuration Manager.
     if (RunningUnderWine() && lines == std::vector<std::string>{"Error!! CM_Connect_Machine"}) return;
     EXPECT_EQ(lines, std::vector<std::string>{"Rescan Device Manager!"});

@@ -1,0 +1,28 @@
+// The frame of the program: the host it runs on and the process-wide values
+// that every layer may read and write: the settings record, the exit code
+// and the two line logs. The window shows the logs (Memo1, Memo2); the
+// program context (ui/program.h) builds the device session and the window on
+// top of one Frame.
+#pragma once
+
+#include <cstdint>
+
+#include "app/line_log.h"
+#include "app/settings.h"
+#include "platform/host.h"
+
+namespace nuv {
+
+struct Frame {
+    explicit Frame(Host& h) : host(h) {}
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    Host& host;
+    Settings settings;
+    uint8_t exitCode = 0;          // the last write wins; mapped by RETURNCODETYPE at the end
+    LineLog operatorMessages;      // what the operator reads, and the result log
+    LineLog diagnosticTrace;       // shown and saved only when ENABLE of MESSAGE is set
+};
+
+}  // namespace nuv
