@@ -27,7 +27,7 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 struct Rig {
     Rig() {
         rig.hub.AddDevice(sim::DefaultHubConfig(sim::Family::Default, sim::HubMode::Flash));
-        ConnectDevice(program, 2);
+        ConnectDevice(program.session, DeviceMode::Flash);
         rig.hub.traffic().Clear();
     }
     sim::SimulatedHost rig;
@@ -48,15 +48,15 @@ double ProgramAndReadBack(Rig& r, const std::vector<uint8_t>& image, std::vector
     for (int round = 0; round <= kRounds; ++round) {
         if (round == 1) start = CpuSeconds();
         r.rig.hub.traffic().Clear();
-        ProgramPages(r.program, kStart, kLength, image.data());
-        ReadFlashRange(r.program, kStart, kLength, back.data());
+        ProgramPages(r.program.session, kStart, kLength, image.data());
+        ReadFlashRange(r.program.session, kStart, kLength, back.data());
     }
     return CpuSeconds() - start;
 }
 
 // The simulated device's own share: the same reports, without the host code.
 double Replay(Rig& r, const std::vector<sim::TrafficEntry>& traffic) {
-    const DeviceHandle handle = r.program.deviceTable.Handles[0];
+    const DeviceHandle handle = r.program.session.deviceTable.Handles[0];
     double start = 0;
     for (int round = 0; round <= kRounds; ++round) {
         if (round == 1) start = CpuSeconds();

@@ -16,10 +16,10 @@ using nuv::InterfaceSetUse;
 double MsPerSearch(nuv::Program& program, InterfaceSetUse use, int searches) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < searches; ++i) {
-        nuv::CloseAllDevices(program);
-        nuv::OpenMatchingDevices(program, {0xFF83, 0x80}, use);
+        nuv::CloseAllDevices(program.session);
+        nuv::OpenMatchingDevices(program.session, {0xFF83, 0x80}, use);
     }
-    nuv::CloseAllDevices(program);
+    nuv::CloseAllDevices(program.session);
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     return spent.count() / searches;
 }
@@ -36,6 +36,6 @@ int main() {
     const double perWalk = MsPerSearch(program, InterfaceSetUse::PerWalk, searches);
     std::printf("  fresh interface set per index: %8.2f ms per search\n", perIndex);
     std::printf("  one interface set per walk:    %8.2f ms per search\n", perWalk);
-    std::printf("  matched: %d\n", static_cast<int>(program.deviceTable.MatchedCount));
+    std::printf("  matched: %d\n", static_cast<int>(program.session.deviceTable.MatchedCount));
     return 0;
 }

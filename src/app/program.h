@@ -5,10 +5,9 @@
 #include <cstdint>
 
 #include "app/frame.h"
-#include "device/device_table.h"
+#include "device/device_session.h"
 #include "image/image_stream.h"
 #include "platform/host.h"
-#include "protocol/device_state.h"
 #include "ui/form_model.h"
 
 namespace nuv {
@@ -16,11 +15,8 @@ namespace nuv {
 struct Program : Frame {
     explicit Program(Host& h) : Frame(h) { operatorMessages.Append("Initialization ..."); }
 
-    DeviceTable deviceTable;
-    int32_t ConnectionState = kNeverConnected;
-    DeviceKind deviceKind;
-    PageMirror pageMirror{};
     ImageStream imageStream;
+    DeviceSession session{*this, imageStream};
     int32_t AutoState = 0;
     int32_t StateCount = 0;
     int32_t CtrlHeld = 0;

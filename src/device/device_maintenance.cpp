@@ -3,14 +3,14 @@
 #include <optional>
 #include <vector>
 
-#include "app/program.h"
+#include "device/device_session.h"
 #include "device/hardware_id_list.h"
 
 namespace nuv {
 
-void RemoveMatchingDevices(Program& program, const std::string& hardwareId) {
-    DeviceTreeServices& services = program.host.devices.deviceTree;
-    LineLog& messages = program.operatorMessages;
+void RemoveMatchingDevices(DeviceSession& session, const std::string& hardwareId) {
+    DeviceTreeServices& services = session.deviceTree;
+    LineLog& messages = session.operatorMessages;
     const PresentDeviceSet set(services);
     if (!set.valid()) {
         messages.Append("Error! GetClassDevs(All Present Devices)");
@@ -34,9 +34,9 @@ void RemoveMatchingDevices(Program& program, const std::string& hardwareId) {
     if (error != 0 && error != kErrorNoMoreItems) messages.Append("Error! EnumDeviceInfo");
 }
 
-void RescanDeviceTree(Program& program) {
-    DeviceTreeServices& services = program.host.devices.deviceTree;
-    LineLog& messages = program.operatorMessages;
+void RescanDeviceTree(DeviceSession& session) {
+    DeviceTreeServices& services = session.deviceTree;
+    LineLog& messages = session.operatorMessages;
     CmMachine machine = 0;
     if (services.CmConnectMachine(machine) != kCrSuccess) {
         messages.Append("Error!! CM_Connect_Machine");
@@ -53,9 +53,9 @@ void RescanDeviceTree(Program& program) {
 
 // The digits are read at a position that follows from the matching entry's
 // length, which is where "&REV_" puts them when the first entry carries it.
-int32_t FindDeviceRevision(Program& program, const std::string& hardwareId) {
+int32_t FindDeviceRevision(DeviceSession& session, const std::string& hardwareId) {
     if (hardwareId.empty()) return 0;
-    DeviceTreeServices& services = program.host.devices.deviceTree;
+    DeviceTreeServices& services = session.deviceTree;
     const PresentDeviceSet set(services);
     if (!set.valid()) return 0;
     DeviceInfoData member;

@@ -7,10 +7,10 @@
 
 namespace nuv {
 
-struct Program;
+struct DeviceSession;
 
-void RemoveMatchingDevices(Program& program, const std::string& hardwareId);
-void RescanDeviceTree(Program& program);
-int32_t FindDeviceRevision(Program& program, const std::string& hardwareId);
+void RemoveMatchingDevices(DeviceSession& session, const std::string& hardwareId);
+void RescanDeviceTree(DeviceSession& session);
+int32_t FindDeviceRevision(DeviceSession& session, const std::string& hardwareId);
 
 }  // namespace nuv

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/program.h"
+#include "device/device_session.h"
 #include "device/discovery.h"
 
 namespace nuv {
@@ -13,14 +13,14 @@ constexpr int kMaxHeld = 255;
 
 }  // namespace
 
-void OpenMatchingDevices(Program& program, wire::UsagePair wanted, InterfaceSetUse use) {
-    HidServices& services = program.host.devices.hid;
-    DeviceTable& table = program.deviceTable;
+void OpenMatchingDevices(DeviceSession& session, wire::UsagePair wanted, InterfaceSetUse use) {
+    HidServices& services = session.hid;
+    DeviceTable& table = session.deviceTable;
     table.MatchedCount = 0;
-    WalkHidInterfaces(program, use, [&](int32_t, const std::string& path) {
+    WalkHidInterfaces(session, use, [&](int32_t, const std::string& path) {
         const DeviceHandle handle = services.OpenDevice(path);
         if (handle == 0) return true;
-        const bool matched = MatchHidDevice(program, handle, wanted);
+        const bool matched = MatchHidDevice(session, handle, wanted);
         if (matched && table.MatchedCount < kMaxHeld) {
             table.Handles[table.MatchedCount] = handle;
             ++table.MatchedCount;
@@ -29,12 +29,12 @@ void OpenMatchingDevices(Program& program, wire::UsagePair wanted, InterfaceSetU
         }
         return true;
     });
-    program.diagnosticTrace.Append("Find " + std::to_string(table.MatchedCount) + " NUV SensorHub.");
+    session.diagnosticTrace.Append("Find " + std::to_string(table.MatchedCount) + " NUV SensorHub.");
 }
 
-void CloseAllDevices(Program& program) {
-    for (DeviceHandle& handle : program.deviceTable.Handles) {
-        if (handle != 0) program.host.devices.hid.CloseDevice(handle);
+void CloseAllDevices(DeviceSession& session) {
+    for (DeviceHandle& handle : session.deviceTable.Handles) {
+        if (handle != 0) session.hid.CloseDevice(handle);
         handle = 0;
     }
 }

@@ -10,7 +10,7 @@
 
 namespace nuv {
 
-struct Program;
+struct DeviceSession;
 
 // The present HID interfaces, taken once and released when the owner goes.
 class HidInterfaceSet {
@@ -31,7 +31,7 @@ private:
 // The device path of the interface at the index of the given set.
 bool GetHidInterfacePath(const HidInterfaceSet& set, int32_t index, std::string& path);
 // The same on a fresh set taken for this one index.
-bool GetHidInterfacePath(Program& program, int32_t index, std::string& path);
+bool GetHidInterfacePath(DeviceSession& session, int32_t index, std::string& path);
 
 // How a walk over the indexes gets its interfaces: one set for the whole walk,
 // or a fresh set for every index (kept to measure the difference).
@@ -39,21 +39,21 @@ enum class InterfaceSetUse { PerWalk, PerIndex };
 
 // Visits the indexes 0 to MAXSCANDEVICE - 1 that have an interface, in order,
 // until the visitor returns false.
-void WalkHidInterfaces(Program& program, InterfaceSetUse use,
+void WalkHidInterfaces(DeviceSession& session, InterfaceSetUse use,
                        const std::function<bool(int32_t index, const std::string& path)>& visit);
 
 // Opens every interface with the wanted usage pair into the device table
 // (expects it empty) and traces "Find N NUV SensorHub.".
-void OpenMatchingDevices(Program& program, wire::UsagePair wanted,
+void OpenMatchingDevices(DeviceSession& session, wire::UsagePair wanted,
                          InterfaceSetUse use = InterfaceSetUse::PerWalk);
 // Closes and empties every slot; leaves MatchedCount alone.
-void CloseAllDevices(Program& program);
+void CloseAllDevices(DeviceSession& session);
 // Whether an open interface has the usage pair (and product ID where filtered).
-bool MatchHidDevice(Program& program, DeviceHandle handle, wire::UsagePair wanted);
+bool MatchHidDevice(DeviceSession& session, DeviceHandle handle, wire::UsagePair wanted);
 
 // Family probes; they leave the device table untouched.
-bool ProbeFF85(Program& program);
-bool ProbeFF89(Program& program);
-bool ProbeFF52(Program& program);
+bool ProbeFF85(DeviceSession& session);
+bool ProbeFF89(DeviceSession& session);
+bool ProbeFF52(DeviceSession& session);
 
 }  // namespace nuv

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "app/program.h"
+#include "device/device_session.h"
 #include "wire/wire_format.h"
 
 namespace nuv {
@@ -18,12 +18,12 @@ constexpr int kFeatureReportSize = wire::kFeatureReportSize;
 
 }  // namespace
 
-bool FeatureTransport(Program& program, DeviceHandle handle, bool send, uint8_t reportId, uint8_t* payload,
+bool FeatureTransport(DeviceSession& session, DeviceHandle handle, bool send, uint8_t reportId, uint8_t* payload,
                       uint8_t length) {
-    HidServices& services = program.host.devices.hid;
-    Clock& clock = program.host.clock;
+    HidServices& services = session.hid;
+    Clock& clock = session.clock;
     // A negative pause means none; a longer payload than the report holds is cut.
-    const int32_t pause = program.settings.AllHidCommandDelay;
+    const int32_t pause = session.settings.AllHidCommandDelay;
     if (pause > 0) clock.Sleep(static_cast<uint32_t>(pause));
     if (payload == nullptr) length = 0;
     length = std::min(length, kMaxPayload);
@@ -36,14 +36,14 @@ bool FeatureTransport(Program& program, DeviceHandle handle, bool send, uint8_t 
             std::copy_n(payload, length, report.begin() + 1);
             ok = services.SetFeature(handle, report.data(), kFeatureReportSize);
             if (!ok) {
-                program.diagnosticTrace.Append("failed HidD_SetFeature - " +
+                session.diagnosticTrace.Append("failed HidD_SetFeature - " +
                                                     std::to_string(services.GetLastError()));
                 clock.Sleep(kRetryPauseMs);
             }
         } else {
             ok = services.GetFeature(handle, report.data(), kFeatureReportSize);
             if (!ok) {
-                program.diagnosticTrace.Append("failed HidD_GetFeature - " +
+                session.diagnosticTrace.Append("failed HidD_GetFeature - " +
                                                     std::to_string(services.GetLastError()));
                 clock.Sleep(kRetryPauseMs);
             }

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/program.h"
+#include "device/device_session.h"
 #include "device/discovery.h"
 
 namespace nuv {
@@ -28,23 +28,23 @@ bool GetHidInterfacePath(const HidInterfaceSet& set, int32_t index, std::string&
     return true;
 }
 
-bool GetHidInterfacePath(Program& program, int32_t index, std::string& path) {
-    const HidInterfaceSet set(program.host.devices.hid);
+bool GetHidInterfacePath(DeviceSession& session, int32_t index, std::string& path) {
+    const HidInterfaceSet set(session.hid);
     return GetHidInterfacePath(set, index, path);
 }
 
-void WalkHidInterfaces(Program& program, InterfaceSetUse use,
+void WalkHidInterfaces(DeviceSession& session, InterfaceSetUse use,
                        const std::function<bool(int32_t index, const std::string& path)>& visit) {
-    const int32_t end = program.settings.MaxScanDevice;
+    const int32_t end = session.settings.MaxScanDevice;
     if (end <= 0) return;
     std::string path;
     if (use == InterfaceSetUse::PerIndex) {
         for (int32_t index = 0; index < end; ++index) {
-            if (GetHidInterfacePath(program, index, path) && !visit(index, path)) return;
+            if (GetHidInterfacePath(session, index, path) && !visit(index, path)) return;
         }
         return;
     }
-    const HidInterfaceSet set(program.host.devices.hid);
+    const HidInterfaceSet set(session.hid);
     for (int32_t index = 0; index < end; ++index) {
         if (GetHidInterfacePath(set, index, path) && !visit(index, path)) return;
     }

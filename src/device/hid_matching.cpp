@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "app/program.h"
+#include "device/device_session.h"
 #include "device/discovery.h"
 #include "wire/wire_format.h"
 
@@ -17,9 +17,9 @@ bool ProductIdFiltered(wire::UsagePair pair) {
 
 }  // namespace
 
-bool MatchHidDevice(Program& program, DeviceHandle handle, wire::UsagePair wanted) {
-    HidServices& services = program.host.devices.hid;
-    LineLog& trace = program.diagnosticTrace;
+bool MatchHidDevice(DeviceSession& session, DeviceHandle handle, wire::UsagePair wanted) {
+    HidServices& services = session.hid;
+    LineLog& trace = session.diagnosticTrace;
     PreparsedData preparsed = 0;
     if (!services.GetPreparsedData(handle, preparsed)) return false;
     HidCaps caps;
@@ -38,7 +38,7 @@ bool MatchHidDevice(Program& program, DeviceHandle handle, wire::UsagePair wante
         trace.Append(line);
     }
 
-    const int32_t wantedPid = program.settings.MainTargetPID;
+    const int32_t wantedPid = session.settings.MainTargetPID;
     if (wantedPid == 0 || !ProductIdFiltered(wanted)) return true;
     if (attributesRead && attributes.productId == wantedPid) {
         trace.Append("Found the device with MainTargetPID");

@@ -1,6 +1,6 @@
 #include "device/wait_helper.h"
 
-#include "app/program.h"
+#include "device/device_session.h"
 
 namespace nuv {
 
@@ -12,10 +12,10 @@ constexpr uint32_t kLongestWaitMs = 0x7FFFFFFF;
 
 }  // namespace
 
-uint32_t WaitWithEvents(Program& program, uint32_t ms) {
+uint32_t WaitWithEvents(DeviceSession& session, uint32_t ms) {
     if (ms > kLongestWaitMs) ms = 0;
-    Clock& clock = program.host.clock;
-    EventLoop& loop = program.host.loop;
+    Clock& clock = session.clock;
+    EventLoop& loop = session.loop;
     const uint32_t start = clock.TickCount();
     uint32_t passed = 0;
     // Unsigned differences make a wrap of the tick counter harmless.

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/program.h"
+#include "device/device_session.h"
 #include "device/feature_transport.h"
 #include "protocol/request_route.h"
 #include "wire/wire_format.h"
@@ -16,21 +16,21 @@ constexpr uint32_t kParameterControlPauseMs = 200;
 
 }  // namespace
 
-bool EnterFlashMode(Program& program) {
+bool EnterFlashMode(DeviceSession& session) {
     std::array<uint8_t, 2> request = {wire::kEnterFlashMode, 0};
-    const bool sent = FeatureTransport(program, ApplicationHandle(program), true,
-                                       program.settings.ReportId, request.data(), request.size());
-    program.host.clock.Sleep(kFlashModeSwitchMs);
+    const bool sent = FeatureTransport(session, ApplicationHandle(session), true,
+                                       session.settings.ReportId, request.data(), request.size());
+    session.clock.Sleep(kFlashModeSwitchMs);
     return sent;
 }
 
-ParameterArea ParameterControl(Program& program, uint8_t selector) {
-    const DeviceHandle handle = ApplicationHandle(program);
+ParameterArea ParameterControl(DeviceSession& session, uint8_t selector) {
+    const DeviceHandle handle = ApplicationHandle(session);
     std::array<uint8_t, wire::kParameterAnswerSize> buffer = {wire::kParameterControl, selector};
-    const bool sent = FeatureTransport(program, handle, true, wire::kFixedReportId, buffer.data(), 2);
+    const bool sent = FeatureTransport(session, handle, true, wire::kFixedReportId, buffer.data(), 2);
     const bool fetched =
-        FeatureTransport(program, handle, false, wire::kFixedReportId, buffer.data(), buffer.size());
-    program.host.clock.Sleep(kParameterControlPauseMs);
+        FeatureTransport(session, handle, false, wire::kFixedReportId, buffer.data(), buffer.size());
+    session.clock.Sleep(kParameterControlPauseMs);
 
     ParameterArea area;
     area.flashAddress = wire::GetAddress24(&buffer[wire::kParameterFlashAddressAt]);
@@ -40,13 +40,13 @@ ParameterArea ParameterControl(Program& program, uint8_t selector) {
     return area;
 }
 
-bool WriteMemoryByte(Program& program, uint32_t address, uint8_t value) {
+bool WriteMemoryByte(DeviceSession& session, uint32_t address, uint8_t value) {
     std::array<uint8_t, wire::kAddressedHeader + 1> request{};
     request[0] = wire::WriteMemoryOpcode(address);
     wire::PutAddress24(&request[1], address);
     request[4] = 1;
     request[wire::kAddressedHeader] = value;
-    return FeatureTransport(program, ApplicationHandle(program), true, wire::kFixedReportId,
+    return FeatureTransport(session, ApplicationHandle(session), true, wire::kFixedReportId,
                             request.data(), request.size());
 }
 

@@ -6,11 +6,11 @@
 
 namespace nuv {
 
-struct Program;
+struct DeviceSession;
 
 // Asks the firmware to switch to flash mode (REPORTID), then pauses 1000 ms
 // so the device can show its flash-mode interface. True when the send succeeded.
-bool EnterFlashMode(Program& program);
+bool EnterFlashMode(DeviceSession& session);
 
 // Where the device keeps its parameter area, as ParameterControl reports it.
 struct ParameterArea {
@@ -24,9 +24,9 @@ struct ParameterArea {
 // wire::kSaveParameterBuffer first saves the parameter buffer to eFlash.
 // Fixed report ID; pauses 200 ms afterwards. After a failed fetch the fields
 // hold whatever the transfer left.
-ParameterArea ParameterControl(Program& program, uint8_t selector);
+ParameterArea ParameterControl(DeviceSession& session, uint8_t selector);
 
 // Writes one byte of device memory (fixed report ID). True when the send succeeded.
-bool WriteMemoryByte(Program& program, uint32_t address, uint8_t value);
+bool WriteMemoryByte(DeviceSession& session, uint32_t address, uint8_t value);
 
 }  // namespace nuv

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/program.h"
+#include "device/device_session.h"
 #include "protocol/memory_reads.h"
 #include "wire/wire_format.h"
 
@@ -16,11 +16,11 @@ ChipClass ChipClassOf(uint8_t b0, uint8_t b1, uint8_t b2) {
     return 0;
 }
 
-ChipClass IdentifyChip(Program& program, int32_t way) {
+ChipClass IdentifyChip(DeviceSession& session, int32_t way) {
     std::array<uint8_t, wire::kIdentificationLength> id{};
     bool read = false;
-    if (way == 1) read = ReadMemoryBlock(program, wire::kIdentificationAddress, id.size(), id.data());
-    if (way == 2) read = ReadIdentification(program, wire::kIdentificationAddress, id.data());
+    if (way == 1) read = ReadMemoryBlock(session, wire::kIdentificationAddress, id.size(), id.data());
+    if (way == 2) read = ReadIdentification(session, wire::kIdentificationAddress, id.data());
     if (!read) id.fill(0);
     return ChipClassOf(id[0], id[1], id[2]);
 }

@@ -1,11 +1,13 @@
 #include "protocol/device_modes.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
-#include "app/program.h"
+#include "device/device_session.h"
 #include "device/discovery.h"
 #include "device/feature_transport.h"
+#include "protocol/mode_facts.h"
 #include "protocol/request_route.h"
 #include "wire/wire_format.h"
 
@@ -15,126 +17,56 @@ namespace {
 
 constexpr uint32_t kSearchPauseMs = 100;
 constexpr uint32_t kHandshakeStepMs = 100;
-constexpr uint8_t kFallbackReportId = wire::kFixedReportId;
-constexpr int kParameterImageSize = 1024;
+constexpr int64_t kParameterImageSize = 1024;
 
-using wire::Family;
-using wire::UsagePair;
+bool Matched(const DeviceSession& session) { return session.deviceTable.MatchedCount > 0; }
 
-bool IsApplicationMode(uint8_t mode) { return mode == 1 || mode == 3 || mode == 4 || mode == 6; }
-bool IsFlashMode(uint8_t mode) { return mode == 2 || mode == 5 || mode == 7; }
-
-// The flash mode an application mode continues with when nothing answers.
-uint8_t FlashModeOf(uint8_t applicationMode) {
-    switch (applicationMode) {
-        case 4: return 5;
-        case 6: return 7;
-        default: return 2;
-    }
-}
-
-UsagePair FirstPairOf(uint8_t mode) {
-    switch (mode) {
-        case 1: return wire::ApplicationUsage(Family::Default);
-        case 2: return wire::FlashUsages(Family::Default)[0];
-        case 3: return wire::ApplicationUsage(Family::FF85);
-        case 4: return wire::ApplicationUsage(Family::FF89);
-        case 5: return wire::FlashUsages(Family::FF89)[0];
-        case 6: return wire::ApplicationUsage(Family::FF52);
-        default: return wire::FlashUsages(Family::FF52)[0];
-    }
-}
-
-// Mode 2 also knows a second flash usage and the DD variant's; VariantDD
+// A plain pause, every handle closed, then the mode's interfaces opened. A
+// flash mode tries its next usage only while nothing matched; VariantDD
 // changes only when the search comes to the DD usage.
-void SearchMode(Program& program, uint8_t mode) {
-    program.host.clock.Sleep(kSearchPauseMs);
-    CloseAllDevices(program);
-    OpenMatchingDevices(program, FirstPairOf(mode));
-    if (mode != 2) return;
-    if (program.deviceTable.MatchedCount == 0) OpenMatchingDevices(program, wire::FlashUsages(Family::Default)[1]);
-    if (program.deviceTable.MatchedCount == 0) {
-        program.deviceKind.VariantDD = false;
-        OpenMatchingDevices(program, wire::kVariantDDUsage);
-        if (program.deviceTable.MatchedCount > 0) program.deviceKind.VariantDD = true;
+void SearchMode(DeviceSession& session, const ModeFacts& facts) {
+    session.clock.Sleep(kSearchPauseMs);
+    CloseAllDevices(session);
+    if (facts.kind == ModeKind::Application) {
+        OpenMatchingDevices(session, wire::ApplicationUsage(facts.family));
+        return;
+    }
+    const auto pairs = wire::FlashUsages(facts.family);
+    for (std::size_t i = 0; i < pairs.size() && (i == 0 || !Matched(session)); ++i) {
+        const bool variantDD = pairs[i] == wire::kVariantDDUsage;
+        if (variantDD) session.deviceKind.VariantDD = false;
+        OpenMatchingDevices(session, pairs[i]);
+        if (variantDD && Matched(session)) session.deviceKind.VariantDD = true;
     }
 }
 
-enum class SizeOutcome { Firmware, Parameter, Rejected };
-
-bool IsOneOf(int32_t size, std::initializer_list<int32_t> sizes) {
-    return std::find(sizes.begin(), sizes.end(), size) != sizes.end();
+ConnectOutcome CheckImageSize(const DeviceSession& session, const SizeRule& rule) {
+    const int64_t size = session.image.Size();
+    const int64_t limit = int64_t{session.settings.SpecialBinSizeKb} * 1024;
+    if (rule.firmwareFromLimit && size >= limit) return ConnectOutcome::FirmwareAccepted;
+    if (rule.parameterImage && size == kParameterImageSize) return ConnectOutcome::ParameterAccepted;
+    const auto& sizes = rule.firmwareSizes;
+    if (std::find(sizes.begin(), sizes.end(), size) != sizes.end()) return ConnectOutcome::FirmwareAccepted;
+    return ConnectOutcome::SizeRejected;
 }
 
-SizeOutcome CheckImageSize(const Program& program, uint8_t mode) {
-    const int64_t size = program.imageStream.Size();
-    const int64_t limit = int64_t{program.settings.SpecialBinSizeKb} * 1024;
-    switch (mode) {
-        case 1:
-            if (size >= limit) return SizeOutcome::Firmware;
-            if (size == kParameterImageSize) return SizeOutcome::Parameter;
-            return SizeOutcome::Rejected;
-        case 3:
-            return size >= limit ? SizeOutcome::Firmware : SizeOutcome::Rejected;
-        case 4:
-            return IsOneOf(program.imageStream.Size(),
-                           {31744, 32768, 54272, 55296, 56320, 57344, 122880, 1024})
-                       ? SizeOutcome::Firmware
-                       : SizeOutcome::Rejected;
-        default:
-            return IsOneOf(program.imageStream.Size(), {129024, 1024}) ? SizeOutcome::Firmware
-                                                                       : SizeOutcome::Rejected;
-    }
-}
-
-// The parameter step sits below the window's lower edge unless it is the step offered.
-constexpr int kBelowWindowTop = 480;
-
-void ShowFirmwareAccepted(Form1& form) {
-    form.Button2.enabled = true;
-    form.Button3.enabled = false;
-    form.Button4.enabled = false;
-    form.GroupBox4.top = kBelowWindowTop;
-}
-
-void ShowParameterAccepted(Form1& form) {
-    form.Button2.enabled = false;
-    form.Button3.enabled = false;
-    form.Button4.enabled = true;
-    form.GroupBox4.top = form.GroupBox2.top;
-}
-
-void ShowFlashModeConnected(Form1& form) {
-    form.Button2.enabled = false;
-    form.Button3.enabled = true;
-}
-
-void ShowNotConnected(Form1& form) {
-    form.Button2.enabled = false;
-    form.Button3.enabled = false;
-}
-
-void AcceptApplicationDevice(Program& program, uint8_t mode) {
-    if (!DeviceHandshake(program, true) && program.settings.ReportId != kFallbackReportId) {
+ConnectOutcome AcceptApplicationDevice(DeviceSession& session, const ModeFacts& facts) {
+    if (!DeviceHandshake(session, true) && session.settings.ReportId != wire::kFixedReportId) {
         // Some firmware answers only on the fixed ID; keep it until the settings are read again.
-        program.settings.ReportId = kFallbackReportId;
-        DeviceHandshake(program, true);
+        session.settings.ReportId = wire::kFixedReportId;
+        DeviceHandshake(session, true);
     }
-    switch (CheckImageSize(program, mode)) {
-        case SizeOutcome::Firmware: ShowFirmwareAccepted(program.form); break;
-        case SizeOutcome::Parameter: ShowParameterAccepted(program.form); break;
-        case SizeOutcome::Rejected:
-            program.diagnosticTrace.Append("Bin file size is not support!!");
-            break;
-    }
-    program.ConnectionState = kApplicationMode;
+    const ConnectOutcome outcome = CheckImageSize(session, facts.sizes);
+    if (outcome == ConnectOutcome::SizeRejected) session.diagnosticTrace.Append("Bin file size is not support!!");
+    session.connectionState = ConnectionState::Application;
+    return outcome;
 }
 
-void Disconnect(Program& program) {
-    program.deviceTable.MatchedCount = 0;
-    program.ConnectionState = kNotConnected;
-    CloseAllDevices(program);
-    ShowNotConnected(program.form);
+ConnectOutcome Disconnect(DeviceSession& session) {
+    session.deviceTable.MatchedCount = 0;
+    session.connectionState = ConnectionState::NotConnected;
+    CloseAllDevices(session);
+    return ConnectOutcome::NotConnected;
 }
 
 bool Echoed(const uint8_t* answer) {
@@ -143,60 +75,61 @@ bool Echoed(const uint8_t* answer) {
 
 }  // namespace
 
-void ConnectDevice(Program& program, uint8_t mode) {
-    program.diagnosticTrace.Append("Mode:" + std::to_string(mode));
+ConnectOutcome ConnectDevice(DeviceSession& session, DeviceMode mode) {
+    session.diagnosticTrace.Append("Mode:" + std::to_string(static_cast<int>(mode)));
 
-    uint8_t reached = mode;
-    if (IsApplicationMode(reached)) {
-        SearchMode(program, reached);
-        if (program.deviceTable.MatchedCount > 0) {
-            AcceptApplicationDevice(program, reached);
-            return;
-        }
-        reached = FlashModeOf(reached);
+    const ModeFacts* facts = FactsOf(mode);
+    if (facts && facts->kind == ModeKind::Application) {
+        SearchMode(session, *facts);
+        if (Matched(session)) return AcceptApplicationDevice(session, *facts);
+        facts = FactsOf(facts->fallsTo);
     }
-    if (IsFlashMode(reached)) {
-        SearchMode(program, reached);
-        if (program.deviceTable.MatchedCount > 0) {
-            ShowFlashModeConnected(program.form);
-            program.ConnectionState = kFlashMode;
-            return;
+    if (facts && facts->kind == ModeKind::Flash) {
+        SearchMode(session, *facts);
+        if (Matched(session)) {
+            session.connectionState = ConnectionState::Flash;
+            return ConnectOutcome::FlashMode;
         }
     }
-    if (reached == kModeLeave) DeviceHandshake(program, false);
-    Disconnect(program);
+    if (mode == DeviceMode::Leave) DeviceHandshake(session, false);
+    return Disconnect(session);
 }
 
-void ConnectApplicationMode(Program& program) {
-    const DeviceKind& kind = program.deviceKind;
-    ConnectDevice(program, kind.FamilyFF89 ? 4 : kind.FamilyFF85 ? 3 : kind.FamilyFF52 ? 6 : 1);
+ConnectOutcome ConnectApplicationMode(DeviceSession& session) {
+    const DeviceKind& kind = session.deviceKind;
+    return ConnectDevice(session, kind.FamilyFF89   ? DeviceMode::ApplicationFF89
+                                  : kind.FamilyFF85 ? DeviceMode::ApplicationFF85
+                                  : kind.FamilyFF52 ? DeviceMode::ApplicationFF52
+                                                    : DeviceMode::Application);
 }
 
-void ConnectFlashMode(Program& program) {
-    const DeviceKind& kind = program.deviceKind;
-    ConnectDevice(program, kind.FamilyFF89 ? 5 : kind.FamilyFF52 ? 7 : 2);
+ConnectOutcome ConnectFlashMode(DeviceSession& session) {
+    const DeviceKind& kind = session.deviceKind;
+    return ConnectDevice(session, kind.FamilyFF89   ? DeviceMode::FlashFF89
+                                  : kind.FamilyFF52 ? DeviceMode::FlashFF52
+                                                    : DeviceMode::Flash);
 }
 
-bool DeviceHandshake(Program& program, bool expectEcho) {
-    const DeviceHandle handle = ApplicationHandle(program);
+bool DeviceHandshake(DeviceSession& session, bool expectEcho) {
+    const DeviceHandle handle = ApplicationHandle(session);
     if (handle == 0) return false;
-    const uint8_t reportId = program.settings.ReportId;
-    program.diagnosticTrace.Append("NUVReportID=" + std::to_string(reportId));
+    const uint8_t reportId = session.settings.ReportId;
+    session.diagnosticTrace.Append("NUVReportID=" + std::to_string(reportId));
 
     constexpr uint8_t kLength = wire::kHandshakeString.size();
     std::array<uint8_t, kLength> request = wire::kHandshakeString;
     std::array<uint8_t, kLength> answer{};
-    Clock& clock = program.host.clock;
+    Clock& clock = session.clock;
 
-    FeatureTransport(program, handle, true, reportId, request.data(), kLength);
+    FeatureTransport(session, handle, true, reportId, request.data(), kLength);
     clock.Sleep(kHandshakeStepMs);
-    FeatureTransport(program, handle, false, reportId, answer.data(), kLength);
+    FeatureTransport(session, handle, false, reportId, answer.data(), kLength);
     clock.Sleep(kHandshakeStepMs);
     if (Echoed(answer.data()) != expectEcho) {
         request = wire::kHandshakeString;
-        FeatureTransport(program, handle, true, reportId, request.data(), kLength);
+        FeatureTransport(session, handle, true, reportId, request.data(), kLength);
         clock.Sleep(kHandshakeStepMs);
-        FeatureTransport(program, handle, false, reportId, answer.data(), kLength);
+        FeatureTransport(session, handle, false, reportId, answer.data(), kLength);
     }
     clock.Sleep(kHandshakeStepMs);
     return Echoed(answer.data()) == expectEcho;

@@ -1,29 +1,47 @@
-// Connecting to the sensor hub in one of its numbered modes, the handshake
-// with its application firmware, and the step buttons that follow from it.
+// Connecting to the sensor hub in one of its numbered modes, and the
+// handshake with its application firmware.
 #pragma once
 
 #include <cstdint>
 
 namespace nuv {
 
-struct Program;
+struct DeviceSession;
 
-// Modes: 1, 3, 4, 6 application firmware (default, FF85, FF89, FF52 family);
-// 2, 5, 7 flash mode (default and FF85, FF89, FF52 family).
-constexpr uint8_t kModeLeave = 0;         // closing handshake, then disconnect
-constexpr uint8_t kModeDisconnect = 128;  // disconnect only
+// The modes a connection asks for; mode_facts.h says what each one searches.
+enum class DeviceMode : uint8_t {
+    Leave = 0,              // closing handshake, then disconnect
+    Application = 1,        // default family
+    Flash = 2,              // default and FF85 families
+    ApplicationFF85 = 3,
+    ApplicationFF89 = 4,
+    FlashFF89 = 5,
+    ApplicationFF52 = 6,
+    FlashFF52 = 7,
+    Disconnect = 128,       // disconnect only
+};
+
+// What a connection found, for the window's step buttons (ui/connection_buttons.h).
+enum class ConnectOutcome {
+    FirmwareAccepted,    // application mode, the loaded image is a firmware image for it
+    ParameterAccepted,   // application mode, a 1 KB image for the parameter update
+    SizeRejected,        // application mode, but the image size fits neither
+    FlashMode,           // connected in a flash mode
+    NotConnected,
+};
 
 // Searches the mode's interfaces, falling through from an application mode to
-// its family's flash mode; leaves the outcome in ConnectionState, DeviceTable
-// and the step buttons. Any other mode number disconnects like 128.
-void ConnectDevice(Program& program, uint8_t mode);
+// its family's flash mode; leaves the outcome in the session's connection
+// state and device table, and returns it. Any other mode number disconnects
+// like Disconnect.
+ConnectOutcome ConnectDevice(DeviceSession& session, DeviceMode mode);
 // The application mode of the family the start-up probes found.
-void ConnectApplicationMode(Program& program);
+ConnectOutcome ConnectApplicationMode(DeviceSession& session);
 // The flash mode of the family the start-up probes found.
-void ConnectFlashMode(Program& program);
+ConnectOutcome ConnectFlashMode(DeviceSession& session);
 
-// Sends the handshake string on the MAININDEX slot and reads the answer: true when
-// it is echoed (expectEcho) or when it is not (!expectEcho).
-bool DeviceHandshake(Program& program, bool expectEcho);
+// Sends the handshake string on the MAININDEX slot and reads the answer: true
+// when it is echoed (expectEcho) or when it is not (!expectEcho).
+bool DeviceHandshake(DeviceSession& session, bool expectEcho);
 
 }  // namespace nuv

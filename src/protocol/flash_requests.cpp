@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/program.h"
+#include "device/device_session.h"
 #include "device/feature_transport.h"
 #include "protocol/request_route.h"
 #include "wire/wire_format.h"
@@ -16,14 +16,14 @@ namespace {
 constexpr uint32_t kFlashWritePauseMs = 5;
 
 template <size_t N>
-bool Send(Program& program, std::array<uint8_t, N>& payload, uint8_t length = N) {
-    return FeatureTransport(program, FlashHandle(program), true, wire::kFlashReportId, payload.data(),
+bool Send(DeviceSession& session, std::array<uint8_t, N>& payload, uint8_t length = N) {
+    return FeatureTransport(session, FlashHandle(session), true, wire::kFlashReportId, payload.data(),
                             length);
 }
 
 template <size_t N>
-bool Fetch(Program& program, std::array<uint8_t, N>& payload, uint8_t length = N) {
-    return FeatureTransport(program, FlashHandle(program), false, wire::kFlashReportId, payload.data(),
+bool Fetch(DeviceSession& session, std::array<uint8_t, N>& payload, uint8_t length = N) {
+    return FeatureTransport(session, FlashHandle(session), false, wire::kFlashReportId, payload.data(),
                             length);
 }
 
@@ -38,65 +38,65 @@ std::array<uint8_t, wire::kBlockRequestSize> BlockRequest(uint8_t opcode, uint32
 
 }  // namespace
 
-bool ClearPageBuffer(Program& program) {
-    program.pageMirror.fill(0xFF);
+bool ClearPageBuffer(DeviceSession& session) {
+    session.pageMirror.fill(0xFF);
     std::array<uint8_t, 1> request = {wire::kClearPageBuffer};
-    return Send(program, request);
+    return Send(session, request);
 }
 
-bool LoadPageBuffer(Program& program, uint16_t offset, uint8_t count, const uint8_t* data) {
+bool LoadPageBuffer(DeviceSession& session, uint16_t offset, uint8_t count, const uint8_t* data) {
     if (count > wire::kMaxLoadCount || offset + count > wire::kPageSize) return false;
-    std::memcpy(program.pageMirror.data() + offset, data, count);
+    std::memcpy(session.pageMirror.data() + offset, data, count);
 
     std::array<uint8_t, wire::kLoadHeader + wire::kMaxLoadCount> request{};
     request[0] = wire::kLoadPageBuffer;
     wire::PutCount16(&request[1], offset);
     request[3] = count;
     std::memcpy(&request[wire::kLoadHeader], data, count);
-    const bool sent = Send(program, request, static_cast<uint8_t>(wire::kLoadHeader + count));
+    const bool sent = Send(session, request, static_cast<uint8_t>(wire::kLoadHeader + count));
 
-    const int32_t delay = program.settings.WriteFlashDataDelay;
-    if (delay > 0) program.host.clock.Sleep(static_cast<uint32_t>(delay));
+    const int32_t delay = session.settings.WriteFlashDataDelay;
+    if (delay > 0) session.clock.Sleep(static_cast<uint32_t>(delay));
     return sent;
 }
 
-bool EraseBlocks(Program& program, uint32_t address, uint16_t blockCount) {
+bool EraseBlocks(DeviceSession& session, uint32_t address, uint16_t blockCount) {
     auto request = BlockRequest(wire::kEraseBlocks, address, blockCount);
-    const bool sent = Send(program, request);
-    program.host.clock.Sleep(kFlashWritePauseMs);
+    const bool sent = Send(session, request);
+    session.clock.Sleep(kFlashWritePauseMs);
     return sent;
 }
 
-bool ProgramPage(Program& program, uint32_t address, uint16_t length) {
+bool ProgramPage(DeviceSession& session, uint32_t address, uint16_t length) {
     auto request = BlockRequest(wire::kProgramPage, address, length);
-    const bool sent = Send(program, request);
-    program.host.clock.Sleep(kFlashWritePauseMs);
+    const bool sent = Send(session, request);
+    session.clock.Sleep(kFlashWritePauseMs);
     return sent;
 }
 
-bool FinishFlash(Program& program) {
+bool FinishFlash(DeviceSession& session) {
     std::array<uint8_t, 1> request = {wire::kFinishFlash};
-    return Send(program, request);
+    return Send(session, request);
 }
 
-PageBufferSum PageBufferChecksum(Program& program) {
+PageBufferSum PageBufferChecksum(DeviceSession& session) {
     std::array<uint8_t, 1> request = {wire::kPageBufferChecksum};
-    const bool sent = Send(program, request);
+    const bool sent = Send(session, request);
     std::array<uint8_t, wire::kChecksumAnswerSize> answer{};
-    const bool fetched = Fetch(program, answer);
+    const bool fetched = Fetch(session, answer);
     return {wire::GetCount16(&answer[1]), sent && fetched};
 }
 
-bool ReadFlash(Program& program, uint32_t address, uint8_t count, uint8_t* destination) {
+bool ReadFlash(DeviceSession& session, uint32_t address, uint8_t count, uint8_t* destination) {
     if (count > wire::kMaxReadCount) return false;
     const auto length = static_cast<uint8_t>(wire::kAddressedHeader + count);
     std::array<uint8_t, wire::kAddressedHeader + wire::kMaxReadCount> request{};
     request[0] = wire::kReadFlash;
     wire::PutAddress24(&request[1], address);
     request[4] = count;
-    const bool sent = Send(program, request, length);
+    const bool sent = Send(session, request, length);
     std::array<uint8_t, wire::kAddressedHeader + wire::kMaxReadCount> answer{};
-    const bool fetched = Fetch(program, answer, length);
+    const bool fetched = Fetch(session, answer, length);
     std::memcpy(destination, &answer[wire::kAddressedHeader], count);
     return sent && fetched;
 }

@@ -8,24 +8,24 @@
 
 namespace nuv {
 
-struct Program;
+struct DeviceSession;
 
 // Empties the device's page buffer (PageMirror becomes all 0xFF).
-bool ClearPageBuffer(Program& program);
+bool ClearPageBuffer(DeviceSession& session);
 
 // Loads count bytes into the page buffer at offset, mirrors them in
 // PageMirror, then pauses WRITEFLASHDATADELAY ms. Refused without any change
 // when count exceeds what one report holds (59) or offset + count exceeds the page.
-bool LoadPageBuffer(Program& program, uint16_t offset, uint8_t count, const uint8_t* data);
+bool LoadPageBuffer(DeviceSession& session, uint16_t offset, uint8_t count, const uint8_t* data);
 
 // Erases blockCount 1 KB blocks from address; pauses 5 ms.
-bool EraseBlocks(Program& program, uint32_t address, uint16_t blockCount);
+bool EraseBlocks(DeviceSession& session, uint32_t address, uint16_t blockCount);
 
 // Writes the page buffer to flash at address; pauses 5 ms.
-bool ProgramPage(Program& program, uint32_t address, uint16_t length);
+bool ProgramPage(DeviceSession& session, uint32_t address, uint16_t length);
 
 // Ends a verified update; the device returns to its application firmware.
-bool FinishFlash(Program& program);
+bool FinishFlash(DeviceSession& session);
 
 // The device's 16-bit sum of its page buffer; answered is false when a
 // transfer failed (the sum then holds what the transfer left).
@@ -33,11 +33,11 @@ struct PageBufferSum {
     uint16_t sum = 0;
     bool answered = false;
 };
-PageBufferSum PageBufferChecksum(Program& program);
+PageBufferSum PageBufferChecksum(DeviceSession& session);
 
 // Reads count flash bytes from address into destination. Refused without
 // traffic when count exceeds what one report holds (58). After a failed transfer destination holds
 // whatever the transfer left; the result is then false.
-bool ReadFlash(Program& program, uint32_t address, uint8_t count, uint8_t* destination);
+bool ReadFlash(DeviceSession& session, uint32_t address, uint8_t count, uint8_t* destination);
 
 }  // namespace nuv

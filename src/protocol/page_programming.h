@@ -1,13 +1,18 @@
 // Programming flash one 1 KB page at a time through the device's page
-// buffer, and reading it back. Both loops handle pending window events once
-// per page or full read request and drive ProgressBar1.
+// buffer, and reading it back. Both loops report their progress and then
+// handle pending window events, once per page or full read request.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace nuv {
 
-struct Program;
+struct DeviceSession;
+
+// Receives the share done, 0 to 100, before the events are handled; the
+// procedures show it on the progress bar.
+using ProgressReport = std::function<void(int percent)>;
 
 constexpr int kLoadChunk = 57;
 constexpr int kReadChunk = 56;
@@ -17,15 +22,17 @@ constexpr int kReadChunk = 56;
 // at the first page whose buffer sum disagrees. data must hold length bytes.
 // True when every page that needed it was loaded, agreed and programmed
 // without a failed transfer; the read-back comparison stays the real check.
-bool ProgramPages(Program& program, uint32_t address, int32_t length, const uint8_t* data);
+bool ProgramPages(DeviceSession& session, uint32_t address, int32_t length, const uint8_t* data,
+                  const ProgressReport& progress = {});
 
 // Compares the device's page-buffer sum with PageMirror's: host sum minus
 // device sum, 0 when they agree. A disagreement is also written to standard output.
-int32_t VerifyPageBuffer(Program& program);
+int32_t VerifyPageBuffer(DeviceSession& session);
 
 // Reads length bytes from address into destination, which must hold length
 // bytes. True when every read request went through; after a failed one the
 // destination holds whatever the transfer left.
-bool ReadFlashRange(Program& program, uint32_t address, int32_t length, uint8_t* destination);
+bool ReadFlashRange(DeviceSession& session, uint32_t address, int32_t length, uint8_t* destination,
+                    const ProgressReport& progress = {});
 
 }  // namespace nuv

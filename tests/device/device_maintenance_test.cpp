@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "device/discovery.h"
-#include "sim/sim_program_fixture.h"
+#include "device/session_fixture.h"
 
 namespace nuv {
 namespace {
 
 using sim::HubConfig;
-using testing::SimProgram;
+using testing::SimSession;
 using Lines = std::vector<std::string>;
 
 std::string FoundLine(const std::string& entry) {
@@ -26,23 +26,23 @@ HubConfig HubWithRevision(uint16_t revision) {
 }
 
 TEST(RemoveMatchingDevices, RemovesTheNodeAndTheRescanBringsItBack) {
-    SimProgram f;
+    SimSession f;
     f.hub.AddDevice({});
-    OpenMatchingDevices(f.program, {0xFF83, 0x80});
-    const DeviceHandle old = f.program.deviceTable.Handles[0];
+    OpenMatchingDevices(f.session, {0xFF83, 0x80});
+    const DeviceHandle old = f.session.deviceTable.Handles[0];
 
-    RemoveMatchingDevices(f.program, "USB\\VID_1EE9&PID_5150");
+    RemoveMatchingDevices(f.session, "USB\\VID_1EE9&PID_5150");
     EXPECT_EQ(f.messages(), Lines{FoundLine("USB\\VID_1EE9&PID_5150")});
     HidAttributes attributes;
     EXPECT_FALSE(f.hub.hid().GetAttributes(old, attributes));   // the open handle died with the node
-    CloseAllDevices(f.program);
-    OpenMatchingDevices(f.program, {0xFF83, 0x80});
-    EXPECT_EQ(f.program.deviceTable.MatchedCount, 0);
+    CloseAllDevices(f.session);
+    OpenMatchingDevices(f.session, {0xFF83, 0x80});
+    EXPECT_EQ(f.session.deviceTable.MatchedCount, 0);
 
-    RescanDeviceTree(f.program);
+    RescanDeviceTree(f.session);
     EXPECT_EQ(f.messages().back(), "Rescan Device Manager!");
-    OpenMatchingDevices(f.program, {0xFF83, 0x80});
-    EXPECT_EQ(f.program.deviceTable.MatchedCount, 1);
+    OpenMatchingDevices(f.session, {0xFF83, 0x80});
+    EXPECT_EQ(f.session.deviceTable.MatchedCount, 1);
     EXPECT_EQ(f.hub.LiveInfoSets(), 0u);
 }
 
@@ -59,19 +59,19 @@ TEST(RemoveMatchingDevices, ComparesWholeEntriesExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        SimProgram f;
+        SimSession f;
         f.hub.AddDevice({});
-        RemoveMatchingDevices(f.program, c.text);
+        RemoveMatchingDevices(f.session, c.text);
         EXPECT_EQ(f.messages(), c.messages);
     }
 }
 
 TEST(RemoveMatchingDevices, EveryListingMemberOnceInEnumerationOrder) {
-    SimProgram f;
+    SimSession f;
     f.hub.AddDeviceNode({"USB\\VID_1EE9&PID_5150", "USB\\VID_1EE9&PID_5150"});   // listed twice
     f.hub.AddDevice(HubWithRevision(0x0100));
     f.hub.AddDevice(HubWithRevision(0x0200));
-    RemoveMatchingDevices(f.program, "USB\\VID_1EE9&PID_5150");
+    RemoveMatchingDevices(f.session, "USB\\VID_1EE9&PID_5150");
     EXPECT_EQ(f.messages(), Lines(3, FoundLine("USB\\VID_1EE9&PID_5150")));
     EXPECT_TRUE(f.hub.device(0).nodeRemoved());
     EXPECT_TRUE(f.hub.device(1).nodeRemoved());
@@ -94,10 +94,10 @@ TEST(RemoveMatchingDevices, ReportsEachServiceFailureWithItsLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SimProgram f;
+        SimSession f;
         f.hub.AddDevice({});   // its USB node is member 4, after the four neighbours
         f.hub.serviceFaults() = c.faults;
-        RemoveMatchingDevices(f.program, "USB\\VID_1EE9&PID_5150");
+        RemoveMatchingDevices(f.session, "USB\\VID_1EE9&PID_5150");
         EXPECT_EQ(f.messages(), c.messages);
         EXPECT_EQ(f.hub.device(0).nodeRemoved(), c.hubRemoved);
         EXPECT_EQ(f.hub.LiveInfoSets(), 0u);
@@ -119,9 +119,9 @@ TEST(RescanDeviceTree, ReportsEachConfigurationManagerFailure) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SimProgram f;
+        SimSession f;
         f.hub.serviceFaults() = c.faults;
-        RescanDeviceTree(f.program);
+        RescanDeviceTree(f.session);
         EXPECT_EQ(f.messages(), c.messages);
         EXPECT_EQ(f.hub.Rescans(), c.rescans);
     }
@@ -147,25 +147,25 @@ TEST(FindDeviceRevision, ReadsTheDigitsAfterTheMatchingEntry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SimProgram f;
+        SimSession f;
         if (!c.node.empty()) f.hub.AddDeviceNode(c.node);
         f.hub.AddDevice(HubWithRevision(0x0100));
-        EXPECT_EQ(FindDeviceRevision(f.program, c.text), c.revision);
+        EXPECT_EQ(FindDeviceRevision(f.session, c.text), c.revision);
         EXPECT_TRUE(f.messages().empty());
         EXPECT_EQ(f.hub.LiveInfoSets(), 0u);
     }
 }
 
 TEST(FindDeviceRevision, EmptyTextOrAnyFailureReadsAsNotFound) {
-    SimProgram f;
+    SimSession f;
     f.hub.AddDevice({});
-    EXPECT_EQ(FindDeviceRevision(f.program, ""), 0);
+    EXPECT_EQ(FindDeviceRevision(f.session, ""), 0);
     EXPECT_EQ(f.hub.DeviceSetBuilds(), 0u);
 
     f.hub.serviceFaults().propertyFailsAtMember = 1;
-    EXPECT_EQ(FindDeviceRevision(f.program, "USB\\VID_1EE9&PID_5150"), 0);
+    EXPECT_EQ(FindDeviceRevision(f.session, "USB\\VID_1EE9&PID_5150"), 0);
     f.hub.serviceFaults() = {.allDevicesSetFails = true};
-    EXPECT_EQ(FindDeviceRevision(f.program, "USB\\VID_1EE9&PID_5150"), 0);
+    EXPECT_EQ(FindDeviceRevision(f.session, "USB\\VID_1EE9&PID_5150"), 0);
     EXPECT_TRUE(f.messages().empty());
 }
 

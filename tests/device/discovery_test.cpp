@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_program_fixture.h"
+#include "device/session_fixture.h"
 
 namespace nuv {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using sim::Family;
 using sim::HubConfig;
 using sim::HubMode;
-using testing::SimProgram;
+using testing::SimSession;
 using Lines = std::vector<std::string>;
 
 HubConfig Hub(Family family = Family::Default, HubMode mode = HubMode::Application, uint16_t productId = 0x5150) {
@@ -38,41 +38,41 @@ TEST(OpenMatchingDevices, CountsSlotsAndSummaryLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SimProgram f;
+        SimSession f;
         f.hub.AddOtherInterface({});
         for (int i = 0; i < c.hubs; ++i) f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5150 + i));
-        f.program.settings.MaxScanDevice = c.maxScan;
-        OpenMatchingDevices(f.program, {0xFF83, 0x80});
-        EXPECT_EQ(f.program.deviceTable.MatchedCount, c.count);
+        f.session.settings.MaxScanDevice = c.maxScan;
+        OpenMatchingDevices(f.session, {0xFF83, 0x80});
+        EXPECT_EQ(f.session.deviceTable.MatchedCount, c.count);
         EXPECT_EQ(f.trace().back(), "Find " + std::to_string(c.count) + " NUV SensorHub.");
         EXPECT_EQ(f.hub.OpenHandles(), c.count);
         EXPECT_EQ(f.hub.LiveInfoSets(), 0u);
-        EXPECT_EQ(f.program.deviceTable.Handles[c.count], 0u);
+        EXPECT_EQ(f.session.deviceTable.Handles[c.count], 0u);
     }
 }
 
 TEST(OpenMatchingDevices, HoldsDevicesInEnumerationOrderWithTheirTraceLines) {
-    SimProgram f;
+    SimSession f;
     f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5150));
     f.hub.AddOtherInterface({0xFF83, 0x81});   // right usage page, other usage: no trace at all
     f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5151));
-    OpenMatchingDevices(f.program, {0xFF83, 0x80});
+    OpenMatchingDevices(f.session, {0xFF83, 0x80});
 
     EXPECT_EQ(f.trace(), (Lines{"FF83 , 0080", "1EE9  5150  0100", "FF83 , 0080", "1EE9  5151  0100",
                                 "Find 2 NUV SensorHub."}));
-    ASSERT_EQ(f.program.deviceTable.MatchedCount, 2);
+    ASSERT_EQ(f.session.deviceTable.MatchedCount, 2);
     HidAttributes second;
-    ASSERT_TRUE(f.hub.hid().GetAttributes(f.program.deviceTable.Handles[1], second));
+    ASSERT_TRUE(f.hub.hid().GetAttributes(f.session.deviceTable.Handles[1], second));
     EXPECT_EQ(second.productId, 0x5151);
 
-    CloseAllDevices(f.program);
+    CloseAllDevices(f.session);
     EXPECT_EQ(f.hub.OpenHandles(), 0u);
-    EXPECT_EQ(f.program.deviceTable.Handles[0], 0u);
-    EXPECT_EQ(f.program.deviceTable.MatchedCount, 2);   // left alone
+    EXPECT_EQ(f.session.deviceTable.Handles[0], 0u);
+    EXPECT_EQ(f.session.deviceTable.MatchedCount, 2);   // left alone
 }
 
 TEST(OpenMatchingDevices, InterfacesThatCannotBeOpenedOrDescribedDoNotMatch) {
-    SimProgram f;
+    SimSession f;
     HubConfig unopenable = Hub();
     unopenable.openFails = true;
     HubConfig noCaps = Hub();
@@ -80,8 +80,8 @@ TEST(OpenMatchingDevices, InterfacesThatCannotBeOpenedOrDescribedDoNotMatch) {
     f.hub.AddDevice(unopenable);
     f.hub.AddDevice(noCaps);
     f.hub.AddDevice(Hub());
-    OpenMatchingDevices(f.program, {0xFF83, 0x80});
-    EXPECT_EQ(f.program.deviceTable.MatchedCount, 1);
+    OpenMatchingDevices(f.session, {0xFF83, 0x80});
+    EXPECT_EQ(f.session.deviceTable.MatchedCount, 1);
     EXPECT_EQ(f.hub.OpenHandles(), 1u);
     EXPECT_EQ(f.hub.LivePreparsedData(), 0u);
     EXPECT_EQ(f.trace().size(), 3u);
@@ -115,30 +115,30 @@ TEST(MatchHidDevice, MainTargetPidFiltersOnlyTheApplicationPairs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SimProgram f;
+        SimSession f;
         HubConfig config = Hub(c.family, c.mode, c.productId);
         config.attributesFail = c.attributesFail;
         f.hub.AddDevice(config);
-        f.program.settings.MainTargetPID = 0x5150;
+        f.session.settings.MainTargetPID = 0x5150;
         std::string path;
-        ASSERT_TRUE(GetHidInterfacePath(f.program, 0, path));
+        ASSERT_TRUE(GetHidInterfacePath(f.session, 0, path));
         const DeviceHandle handle = f.hub.hid().OpenDevice(path);
-        EXPECT_EQ(MatchHidDevice(f.program, handle, {c.usagePage, c.usage}), c.match);
+        EXPECT_EQ(MatchHidDevice(f.session, handle, {c.usagePage, c.usage}), c.match);
         EXPECT_EQ(f.trace(), c.trace);
         f.hub.hid().CloseDevice(handle);
     }
 }
 
 TEST(OpenMatchingDevices, NeverHoldsMoreThan255AndLeaksNoHandle) {
-    SimProgram f;
+    SimSession f;
     for (int i = 0; i < 258; ++i) f.hub.AddDevice(Hub());
-    f.program.settings.MaxScanDevice = 300;
-    OpenMatchingDevices(f.program, {0xFF83, 0x80});
-    EXPECT_EQ(f.program.deviceTable.MatchedCount, 255);
-    EXPECT_EQ(f.program.deviceTable.Handles[255], 0u);
+    f.session.settings.MaxScanDevice = 300;
+    OpenMatchingDevices(f.session, {0xFF83, 0x80});
+    EXPECT_EQ(f.session.deviceTable.MatchedCount, 255);
+    EXPECT_EQ(f.session.deviceTable.Handles[255], 0u);
     EXPECT_EQ(f.hub.OpenHandles(), 255u);
     EXPECT_EQ(f.trace().back(), "Find 255 NUV SensorHub.");
-    CloseAllDevices(f.program);
+    CloseAllDevices(f.session);
     EXPECT_EQ(f.hub.OpenHandles(), 0u);
 }
 
@@ -147,16 +147,16 @@ TEST(OpenMatchingDevices, OneInterfaceSetPerWalkGivesTheSameResult) {
     Lines traces[2];
     uint32_t builds[2] = {};
     for (int i = 0; i < 2; ++i) {
-        SimProgram f;
+        SimSession f;
         f.hub.AddOtherInterface({});
         f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5150));
         f.hub.AddOtherInterface({0xFF83, 0x81});
         f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5151));
-        OpenMatchingDevices(f.program, {0xFF83, 0x80}, uses[i]);
+        OpenMatchingDevices(f.session, {0xFF83, 0x80}, uses[i]);
         traces[i] = f.trace();
         builds[i] = f.hub.HidSetBuilds();
         EXPECT_EQ(f.hub.LiveInfoSets(), 0u);
-        EXPECT_EQ(f.program.deviceTable.MatchedCount, 2);
+        EXPECT_EQ(f.session.deviceTable.MatchedCount, 2);
     }
     EXPECT_EQ(traces[0], traces[1]);
     EXPECT_EQ(builds[0], 256u);
@@ -182,24 +182,24 @@ TEST(FamilyProbes, FindTheirFamilyInEitherModeAndLeaveTheTableAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SimProgram f;
+        SimSession f;
         f.hub.AddOtherInterface({});
         f.hub.AddDevice(Hub(c.family, c.mode));
-        f.program.settings.Ignore8910 = c.ignore8910;
-        EXPECT_EQ(ProbeFF85(f.program), c.ff85);
-        EXPECT_EQ(ProbeFF89(f.program), c.ff89);
-        EXPECT_EQ(ProbeFF52(f.program), c.ff52);
+        f.session.settings.Ignore8910 = c.ignore8910;
+        EXPECT_EQ(ProbeFF85(f.session), c.ff85);
+        EXPECT_EQ(ProbeFF89(f.session), c.ff89);
+        EXPECT_EQ(ProbeFF52(f.session), c.ff52);
         EXPECT_EQ(f.hub.OpenHandles(), 0u);
-        EXPECT_EQ(f.program.deviceTable.MatchedCount, 0);
+        EXPECT_EQ(f.session.deviceTable.MatchedCount, 0);
         EXPECT_EQ(f.trace().size(), c.ff85 || c.ff89 || c.ff52 || c.ignore8910 ? 2u : 0u);
     }
 }
 
 TEST(FamilyProbes, StopAtTheFirstMatchingInterface) {
-    SimProgram f;
+    SimSession f;
     f.hub.AddDevice(Hub(Family::FF52, HubMode::Flash));
     f.hub.AddDevice(Hub(Family::FF52, HubMode::Application));
-    EXPECT_TRUE(ProbeFF52(f.program));
+    EXPECT_TRUE(ProbeFF52(f.session));
     EXPECT_EQ(f.trace(), (Lines{"FF52 , 00DB", "1EE9  5150  0100"}));
 }
 

@@ -8,23 +8,23 @@
 
 #include "device/discovery.h"
 #include "device/wait_helper.h"
-#include "sim/sim_program_fixture.h"
+#include "device/session_fixture.h"
 
 namespace nuv {
 namespace {
 
 using sim::Direction;
-using testing::SimProgram;
+using testing::SimSession;
 using Lines = std::vector<std::string>;
 
 const uint8_t kHandshake[15] = {'V', 'a', 'n', 'd', 'r', 'e', 'l', ' ', 'C', 'o', ' ', 'L', 't', 'd', 0};
 
-// A program holding one application-mode hub in slot 0.
-struct Connected : SimProgram {
+// A session holding one application-mode hub in slot 0.
+struct Connected : SimSession {
     explicit Connected(sim::HubConfig config = {}) {
         hub.AddDevice(config);
-        OpenMatchingDevices(program, {0xFF83, 0x80});
-        handle = program.deviceTable.Handles[0];
+        OpenMatchingDevices(session, {0xFF83, 0x80});
+        handle = session.deviceTable.Handles[0];
         trace().clear();
         hub.traffic().Clear();
     }
@@ -33,9 +33,9 @@ struct Connected : SimProgram {
 
 TEST(FeatureTransport, EmptySlotFailsTenTimesInAboutOneSecond) {
     for (const bool send : {true, false}) {
-        SimProgram f;
+        SimSession f;
         uint8_t payload[4] = {1, 2, 3, 4};
-        EXPECT_FALSE(FeatureTransport(f.program, 0, send, 0x5A, payload, 4));
+        EXPECT_FALSE(FeatureTransport(f.session, 0, send, 0x5A, payload, 4));
         const std::string line = send ? "failed HidD_SetFeature - 6" : "failed HidD_GetFeature - 6";
         EXPECT_EQ(f.trace(), Lines(10, line));
         EXPECT_EQ(f.now(), 1000u);
@@ -48,8 +48,8 @@ TEST(FeatureTransport, EmptySlotFailsTenTimesInAboutOneSecond) {
 TEST(FeatureTransport, SendsThePayloadAfterTheReportIdAndZerosBeyondIt) {
     Connected f;
     uint8_t payload[8] = {0x41, 0x42, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
-    ASSERT_TRUE(FeatureTransport(f.program, f.handle, true, 0x5A, payload, 2));
-    ASSERT_TRUE(FeatureTransport(f.program, f.handle, true, 0x33, payload, 0));
+    ASSERT_TRUE(FeatureTransport(f.session, f.handle, true, 0x5A, payload, 2));
+    ASSERT_TRUE(FeatureTransport(f.session, f.handle, true, 0x33, payload, 0));
     const auto sent = f.hub.traffic().Successful(Direction::Set);
     ASSERT_EQ(sent.size(), 2u);
     std::array<uint8_t, 64> first{0x5A, 0x41, 0x42};
@@ -63,15 +63,15 @@ TEST(FeatureTransport, FetchCopiesOnlyThePayloadLength) {
     Connected f;
     uint8_t handshake[15];
     std::copy(std::begin(kHandshake), std::end(kHandshake), handshake);
-    ASSERT_TRUE(FeatureTransport(f.program, f.handle, true, 0x5A, handshake, 15));
+    ASSERT_TRUE(FeatureTransport(f.session, f.handle, true, 0x5A, handshake, 15));
 
     uint8_t answer[16];
     std::fill(std::begin(answer), std::end(answer), 0xEE);
-    ASSERT_TRUE(FeatureTransport(f.program, f.handle, false, 0x5A, answer, 4));
+    ASSERT_TRUE(FeatureTransport(f.session, f.handle, false, 0x5A, answer, 4));
     EXPECT_EQ(std::vector<uint8_t>(answer, answer + 5), (std::vector<uint8_t>{'V', 'a', 'n', 'd', 0xEE}));
 
     std::fill(std::begin(answer), std::end(answer), 0xEE);
-    ASSERT_TRUE(FeatureTransport(f.program, f.handle, false, 0x5A, answer, 0));
+    ASSERT_TRUE(FeatureTransport(f.session, f.handle, false, 0x5A, answer, 0));
     EXPECT_EQ(answer[0], 0xEE);
     const auto fetched = f.hub.traffic().Successful(Direction::Get);
     ASSERT_EQ(fetched.size(), 2u);
@@ -86,10 +86,10 @@ TEST(FeatureTransport, ConfiguredPauseComesOnceBeforeTheFirstAttempt) {
     } cases[] = {{50, true, 50}, {50, false, 50}, {0, true, 0}, {-5, true, 0}, {-5, false, 0}};
     for (const Case& c : cases) {
         Connected f;
-        f.program.settings.AllHidCommandDelay = c.delay;
+        f.session.settings.AllHidCommandDelay = c.delay;
         const uint32_t start = f.now();
         uint8_t payload[2] = {};
-        ASSERT_TRUE(FeatureTransport(f.program, f.handle, c.send, 0x5A, payload, 2));
+        ASSERT_TRUE(FeatureTransport(f.session, f.handle, c.send, 0x5A, payload, 2));
         ASSERT_EQ(f.hub.traffic().Entries().size(), 1u);
         EXPECT_EQ(f.hub.traffic().Entries()[0].tick - start, c.pause);
         EXPECT_EQ(f.now() - start, c.pause);
@@ -104,14 +104,14 @@ TEST(FeatureTransport, RetriesFailedTransfersWithTheirErrorNumbers) {
     // Discovery did not transfer, so the burst hits the first three attempts.
     uint8_t answer[3] = {};
     const uint32_t start = f.now();
-    EXPECT_TRUE(FeatureTransport(f.program, f.handle, false, 0x5A, answer, 3));
+    EXPECT_TRUE(FeatureTransport(f.session, f.handle, false, 0x5A, answer, 3));
     EXPECT_EQ(f.trace(), Lines(3, "failed HidD_GetFeature - 31"));
     EXPECT_EQ(f.now() - start, 300u);
     EXPECT_EQ(f.hub.traffic().Entries().size(), 4u);
 
     f.trace().clear();
     f.hub.device(0).Unplug();
-    EXPECT_FALSE(FeatureTransport(f.program, f.handle, true, 0x5A, answer, 3));
+    EXPECT_FALSE(FeatureTransport(f.session, f.handle, true, 0x5A, answer, 3));
     EXPECT_EQ(f.trace(), Lines(10, "failed HidD_SetFeature - 1167"));
 }
 
@@ -119,7 +119,7 @@ TEST(FeatureTransport, OverlongLengthIsCutToTheReport) {
     Connected f;
     std::array<uint8_t, 255> payload;
     payload.fill(0x11);
-    ASSERT_TRUE(FeatureTransport(f.program, f.handle, false, 0x5A, payload.data(), 255));
+    ASSERT_TRUE(FeatureTransport(f.session, f.handle, false, 0x5A, payload.data(), 255));
     EXPECT_EQ(payload[63], 0x11);   // nothing beyond the 63 payload bytes of the report
 }
 
@@ -135,13 +135,13 @@ TEST(WaitWithEvents, TimerTickWithTransfersInFlightRunsInsideTheWait) {
         tickTimes.push_back(f.now());
         uint8_t handshake[15];
         std::copy(std::begin(kHandshake), std::end(kHandshake), handshake);
-        FeatureTransport(f.program, f.handle, true, 0x5A, handshake, 15);
-        FeatureTransport(f.program, f.handle, false, 0x5A, handshake, 15);
+        FeatureTransport(f.session, f.handle, true, 0x5A, handshake, 15);
+        FeatureTransport(f.session, f.handle, false, 0x5A, handshake, 15);
     });
-    loop.StartTimer(kTimer1, 40);
+    loop.StartTimer(1, 40);
     const uint32_t start = f.now();
-    const uint32_t passed = WaitWithEvents(f.program, 100);
-    loop.StopTimer(kTimer1);
+    const uint32_t passed = WaitWithEvents(f.session, 100);
+    loop.StopTimer(1);
     loop.SetDispatcher(nullptr);
 
     EXPECT_EQ(tickTimes, (std::vector<uint32_t>{start + 40, start + 80}));

@@ -4,14 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/program_fixture.h"
+#include "device/session_fixture.h"
 #include "device/wait_helper.h"
 #include "platform/virtual/virtual_host.h"
 
 namespace nuv {
 namespace {
 
-using testing::ProgramFixture;
+using testing::SessionFixture;
 
 // What a dispatcher saw: (tick, timer id or -key code) in order.
 using Seen = std::vector<std::pair<uint32_t, int>>;
@@ -93,32 +93,32 @@ TEST(WaitHelper, ReturnsOneMoreThanRequestedOrMore) {
         uint32_t passed;
     } cases[] = {{0, 0, 1}, {100, 0, 101}, {2000, 0, 2001}, {100, 500, 550}};
     for (const auto& c : cases) {
-        ProgramFixture f;
+        SessionFixture f;
         VirtualHost& vh = f.virtualHost;
         vh.loop.StartTimer(1, 50);
         vh.loop.SetDispatcher([&](const WindowEvent&) { vh.clock.Sleep(c.sleepInTick); });
-        EXPECT_EQ(WaitWithEvents(*f.program, c.ms), c.passed) << c.ms << " " << c.sleepInTick;
+        EXPECT_EQ(WaitWithEvents(f.session, c.ms), c.passed) << c.ms << " " << c.sleepInTick;
     }
 }
 
 TEST(WaitHelper, NegativeDelayPassedOnWaitsAsZeroInsteadOfWithoutEnd) {
     for (const int32_t delay : {-1, -2000, INT32_MIN}) {
-        ProgramFixture f;
-        EXPECT_EQ(WaitWithEvents(*f.program, static_cast<uint32_t>(delay)), 1u) << delay;
+        SessionFixture f;
+        EXPECT_EQ(WaitWithEvents(f.session, static_cast<uint32_t>(delay)), 1u) << delay;
     }
-    ProgramFixture f;
-    EXPECT_EQ(WaitWithEvents(*f.program, 0x7FFFFFFFu), 0x80000000u) << "the longest wait still counts";
+    SessionFixture f;
+    EXPECT_EQ(WaitWithEvents(f.session, 0x7FFFFFFFu), 0x80000000u) << "the longest wait still counts";
 }
 
 TEST(WaitHelper, ATickRunsReEntrantlyInsideAnEarlierTickOfTheSameTimer) {
-    ProgramFixture f;
+    SessionFixture f;
     VirtualHost& vh = f.virtualHost;
     Seen seen;   // (tick, nesting depth)
     int depth = 0;
     vh.loop.SetDispatcher([&](const WindowEvent&) {
         ++depth;
         seen.emplace_back(vh.clock.TickCount(), depth);
-        if (seen.size() == 1) WaitWithEvents(*f.program, 250);
+        if (seen.size() == 1) WaitWithEvents(f.session, 250);
         --depth;
     });
     vh.loop.StartTimer(1, 100);
@@ -127,14 +127,14 @@ TEST(WaitHelper, ATickRunsReEntrantlyInsideAnEarlierTickOfTheSameTimer) {
 }
 
 TEST(WaitHelper, InputDueDuringAHandlersWaitIsHandledInsideIt) {
-    ProgramFixture f;
+    SessionFixture f;
     VirtualHost& vh = f.virtualHost;
     Seen seen;
     vh.loop.SetDispatcher([&](const WindowEvent& e) {
         seen.emplace_back(vh.clock.TickCount(), Label(e));
         if (e.kind == EventKind::TimerTick) {
             vh.loop.StopTimer(1);
-            WaitWithEvents(*f.program, 100);
+            WaitWithEvents(f.session, 100);
         }
     });
     vh.loop.StartTimer(1, 10);
@@ -145,12 +145,12 @@ TEST(WaitHelper, InputDueDuringAHandlersWaitIsHandledInsideIt) {
 }
 
 TEST(WaitHelper, TickCounterWrapIsHarmless) {
-    ProgramFixture f({}, 0xFFFFFF9Cu);   // 100 ms before the counter wraps
+    SessionFixture f({}, 0xFFFFFF9Cu);   // 100 ms before the counter wraps
     VirtualHost& vh = f.virtualHost;
     std::vector<uint32_t> ticks;
     vh.loop.SetDispatcher([&](const WindowEvent&) { ticks.push_back(vh.clock.TickCount()); });
     vh.loop.StartTimer(1, 60);
-    EXPECT_EQ(WaitWithEvents(*f.program, 200), 201u);
+    EXPECT_EQ(WaitWithEvents(f.session, 200), 201u);
     EXPECT_EQ(ticks, (std::vector<uint32_t>{0xFFFFFFD8u, 20u, 80u}));
     EXPECT_EQ(vh.clock.TickCount(), 101u);
 }

@@ -21,140 +21,120 @@ struct SearchCase {
     HubMode hubMode;
     uint16_t flashUsage;
     size_t searches;                // "Find" lines
-    int32_t state;
+    ConnectionState state;
     bool variantDD;
     uint32_t elapsedMs;             // 100 ms per mode handled (+ 300 ms handshake)
 };
 
+// With no image loaded an application mode rejects the size.
+ConnectOutcome OutcomeOf(ConnectionState state) {
+    switch (state) {
+        case ConnectionState::Flash: return ConnectOutcome::FlashMode;
+        case ConnectionState::Application: return ConnectOutcome::SizeRejected;
+        default: return ConnectOutcome::NotConnected;
+    }
+}
+
 TEST(ConnectDevice, SearchesModesInOrderAndFallsThroughToFlashMode) {
     const SearchCase cases[] = {
-        {"app finds flash interface", 1, Family::Default, HubMode::Flash, 0xDB, 2, kFlashMode, false, 200},
-        {"FF85 with nothing attached", 3, std::nullopt, HubMode::Absent, 0xDB, 4, kNotConnected, false, 200},
-        {"FF85 flash on second usage", 3, Family::FF85, HubMode::Flash, 0xD0, 3, kFlashMode, false, 200},
-        {"flash DD variant", 2, Family::Default, HubMode::Flash, 0xDD, 3, kFlashMode, true, 100},
-        {"FF89 app", 4, Family::FF89, HubMode::Application, 0xDB, 1, kApplicationMode, false, 400},
-        {"FF89 falls to its flash mode", 4, Family::FF89, HubMode::Flash, 0xDB, 2, kFlashMode, false, 200},
-        {"FF89 never searches default", 4, Family::Default, HubMode::Flash, 0xDB, 2, kNotConnected, false, 200},
-        {"FF52 falls to its flash mode", 6, Family::FF52, HubMode::Flash, 0xDB, 2, kFlashMode, false, 200},
-        {"flash mode alone finds no app", 5, Family::FF89, HubMode::Application, 0xDB, 1, kNotConnected, false, 100},
-        {"disconnect searches nothing", 128, Family::Default, HubMode::Flash, 0xDB, 0, kNotConnected, false, 0},
-        {"unknown mode disconnects", 9, Family::Default, HubMode::Flash, 0xDB, 0, kNotConnected, false, 0},
+        {"app finds flash interface", 1, Family::Default, HubMode::Flash, 0xDB, 2, ConnectionState::Flash, false, 200},
+        {"FF85 with nothing attached", 3, std::nullopt, HubMode::Absent, 0xDB, 4, ConnectionState::NotConnected, false, 200},
+        {"FF85 flash on second usage", 3, Family::FF85, HubMode::Flash, 0xD0, 3, ConnectionState::Flash, false, 200},
+        {"flash DD variant", 2, Family::Default, HubMode::Flash, 0xDD, 3, ConnectionState::Flash, true, 100},
+        {"FF89 app", 4, Family::FF89, HubMode::Application, 0xDB, 1, ConnectionState::Application, false, 400},
+        {"FF89 falls to its flash mode", 4, Family::FF89, HubMode::Flash, 0xDB, 2, ConnectionState::Flash, false, 200},
+        {"FF89 never searches default", 4, Family::Default, HubMode::Flash, 0xDB, 2, ConnectionState::NotConnected, false, 200},
+        {"FF52 falls to its flash mode", 6, Family::FF52, HubMode::Flash, 0xDB, 2, ConnectionState::Flash, false, 200},
+        {"flash mode alone finds no app", 5, Family::FF89, HubMode::Application, 0xDB, 1, ConnectionState::NotConnected, false, 100},
+        {"disconnect searches nothing", 128, Family::Default, HubMode::Flash, 0xDB, 0, ConnectionState::NotConnected, false, 0},
+        {"unknown mode disconnects", 9, Family::Default, HubMode::Flash, 0xDB, 0, ConnectionState::NotConnected, false, 0},
     };
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.name);
         ProtocolRig rig;
         if (c.family)
             rig.AddHub(*c.family, c.hubMode, [&](sim::HubConfig& h) { h.flashUsage = c.flashUsage; });
-        rig.program.form.Button2.enabled = true;
-        rig.program.form.Button3.enabled = c.state == kNotConnected;
 
-        ConnectDevice(rig.program, c.mode);
+        const ConnectOutcome outcome = ConnectDevice(rig.session, static_cast<DeviceMode>(c.mode));
 
+        EXPECT_EQ(outcome, OutcomeOf(c.state));
         EXPECT_EQ(rig.trace().front(), "Mode:" + std::to_string(c.mode));
         EXPECT_EQ(rig.CountTrace("Find "), c.searches);
-        EXPECT_EQ(rig.program.ConnectionState, c.state);
-        EXPECT_EQ(rig.program.deviceKind.VariantDD, c.variantDD);
+        EXPECT_EQ(rig.session.connectionState, c.state);
+        EXPECT_EQ(rig.session.deviceKind.VariantDD, c.variantDD);
         EXPECT_EQ(rig.now(), c.elapsedMs);
-        const bool connected = c.state != kNotConnected;
-        EXPECT_EQ(rig.program.deviceTable.MatchedCount, connected ? 1 : 0);
+        const bool connected = c.state != ConnectionState::NotConnected;
+        EXPECT_EQ(rig.session.deviceTable.MatchedCount, connected ? 1 : 0);
         EXPECT_EQ(rig.hub.OpenHandles(), connected ? 1u : 0u);
-        EXPECT_EQ(rig.program.form.Button3.enabled, c.state == kFlashMode);
-        if (c.state != kApplicationMode) {
-            EXPECT_FALSE(rig.program.form.Button2.enabled);
-        }
     }
 }
 
 TEST(ConnectDevice, VariantDDChangesOnlyWhenTheDDUsageIsSearched) {
     ProtocolRig rig;
     const int dd = rig.AddHub(Family::Default, HubMode::Flash, [](sim::HubConfig& h) { h.flashUsage = 0xDD; });
-    ConnectDevice(rig.program, 2);
-    ASSERT_TRUE(rig.program.deviceKind.VariantDD);
+    ConnectDevice(rig.session, DeviceMode::Flash);
+    ASSERT_TRUE(rig.session.deviceKind.VariantDD);
 
     rig.hub.device(dd).Unplug();
     rig.AddHub(Family::Default, HubMode::Flash);   // an ordinary 0xDB flash device
-    ConnectDevice(rig.program, 2);
-    EXPECT_EQ(rig.program.ConnectionState, kFlashMode);
-    EXPECT_TRUE(rig.program.deviceKind.VariantDD);
+    ConnectDevice(rig.session, DeviceMode::Flash);
+    EXPECT_EQ(rig.session.connectionState, ConnectionState::Flash);
+    EXPECT_TRUE(rig.session.deviceKind.VariantDD);
 
-    ConnectDevice(rig.program, 128);
-    EXPECT_TRUE(rig.program.deviceKind.VariantDD);
+    ConnectDevice(rig.session, DeviceMode::Disconnect);
+    EXPECT_TRUE(rig.session.deviceKind.VariantDD);
     rig.hub.device(1).Unplug();
-    ConnectDevice(rig.program, 2);   // searched 0xDD and found nothing
-    EXPECT_FALSE(rig.program.deviceKind.VariantDD);
+    ConnectDevice(rig.session, DeviceMode::Flash);   // searched 0xDD and found nothing
+    EXPECT_FALSE(rig.session.deviceKind.VariantDD);
 }
 
-enum class Outcome { Firmware, Parameter, Rejected };
-
 TEST(ConnectDevice, ImageSizeDecidesWhichStepIsOffered) {
+    constexpr auto kFirmware = ConnectOutcome::FirmwareAccepted;
+    constexpr auto kParameter = ConnectOutcome::ParameterAccepted;
+    constexpr auto kRejected = ConnectOutcome::SizeRejected;
     struct Case {
         Family family;
         uint8_t mode;
         int32_t size;
         int32_t specialKb;
-        Outcome outcome;
+        ConnectOutcome outcome;
     } cases[] = {
-        {Family::Default, 1, 1024, 126, Outcome::Parameter},
-        {Family::Default, 1, 129024, 126, Outcome::Firmware},
-        {Family::Default, 1, 129023, 126, Outcome::Rejected},
-        {Family::Default, 1, 65536, 126, Outcome::Rejected},
-        {Family::Default, 1, 0, 126, Outcome::Rejected},
-        {Family::Default, 1, 65536, 64, Outcome::Firmware},
-        {Family::FF85, 3, 131072, 126, Outcome::Firmware},
-        {Family::FF85, 3, 1024, 126, Outcome::Rejected},
-        {Family::FF89, 4, 1024, 126, Outcome::Firmware},
-        {Family::FF89, 4, 31744, 126, Outcome::Firmware},
-        {Family::FF89, 4, 122880, 126, Outcome::Firmware},
-        {Family::FF89, 4, 129024, 126, Outcome::Rejected},
-        {Family::FF52, 6, 1024, 126, Outcome::Firmware},
-        {Family::FF52, 6, 129024, 126, Outcome::Firmware},
-        {Family::FF52, 6, 122880, 126, Outcome::Rejected},
+        {Family::Default, 1, 1024, 126, kParameter},
+        {Family::Default, 1, 129024, 126, kFirmware},
+        {Family::Default, 1, 129023, 126, kRejected},
+        {Family::Default, 1, 65536, 126, kRejected},
+        {Family::Default, 1, 0, 126, kRejected},
+        {Family::Default, 1, 65536, 64, kFirmware},
+        {Family::FF85, 3, 131072, 126, kFirmware},
+        {Family::FF85, 3, 1024, 126, kRejected},
+        {Family::FF89, 4, 1024, 126, kFirmware},
+        {Family::FF89, 4, 31744, 126, kFirmware},
+        {Family::FF89, 4, 122880, 126, kFirmware},
+        {Family::FF89, 4, 129024, 126, kRejected},
+        {Family::FF52, 6, 1024, 126, kFirmware},
+        {Family::FF52, 6, 129024, 126, kFirmware},
+        {Family::FF52, 6, 122880, 126, kRejected},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " size " + std::to_string(c.size));
         ProtocolRig rig;
         rig.AddHub(c.family, HubMode::Application);
-        rig.program.settings.SpecialBinSizeKb = c.specialKb;
-        rig.program.imageStream.bytes.assign(static_cast<size_t>(c.size), 0x11);
-        Form1& form = rig.program.form;
-        form.Button2.enabled = c.outcome != Outcome::Firmware;
-        form.Button3.enabled = true;
-        form.Button4.enabled = c.outcome != Outcome::Parameter;
-        form.GroupBox4.top = 123;
+        rig.session.settings.SpecialBinSizeKb = c.specialKb;
+        rig.image.bytes.assign(static_cast<size_t>(c.size), 0x11);
 
-        ConnectDevice(rig.program, c.mode);
+        EXPECT_EQ(ConnectDevice(rig.session, static_cast<DeviceMode>(c.mode)), c.outcome);
 
-        EXPECT_EQ(rig.program.ConnectionState, kApplicationMode);
-        EXPECT_EQ(rig.CountTrace("Bin file size is not support!!"), c.outcome == Outcome::Rejected ? 1u : 0u);
-        switch (c.outcome) {
-            case Outcome::Firmware:
-                EXPECT_TRUE(form.Button2.enabled);
-                EXPECT_FALSE(form.Button3.enabled);
-                EXPECT_FALSE(form.Button4.enabled);
-                EXPECT_EQ(form.GroupBox4.top, 480);
-                break;
-            case Outcome::Parameter:
-                EXPECT_FALSE(form.Button2.enabled);
-                EXPECT_FALSE(form.Button3.enabled);
-                EXPECT_TRUE(form.Button4.enabled);
-                EXPECT_EQ(form.GroupBox4.top, 352);
-                break;
-            case Outcome::Rejected:
-                EXPECT_TRUE(form.Button2.enabled);
-                EXPECT_TRUE(form.Button3.enabled);
-                EXPECT_TRUE(form.Button4.enabled);
-                EXPECT_EQ(form.GroupBox4.top, 123);
-                break;
-        }
+        EXPECT_EQ(rig.session.connectionState, ConnectionState::Application);
+        EXPECT_EQ(rig.CountTrace("Bin file size is not support!!"), c.outcome == kRejected ? 1u : 0u);
     }
 }
 
 TEST(DeviceHandshake, EchoedStringOnReportIdWithPausesBetweenSteps) {
     ProtocolRig rig;
     rig.AddHub(Family::Default, HubMode::Application);
-    ConnectDevice(rig.program, 1);
+    ConnectDevice(rig.session, DeviceMode::Application);
 
-    ASSERT_EQ(rig.program.ConnectionState, kApplicationMode);
+    ASSERT_EQ(rig.session.connectionState, ConnectionState::Application);
     EXPECT_EQ(rig.CountTrace("NUVReportID=90"), 1u);
     const auto& t = rig.traffic();
     ASSERT_EQ(t.size(), 2u);
@@ -189,11 +169,11 @@ TEST(DeviceHandshake, RepeatsOnceWhenTheAnswerIsNotTheExpectedOne) {
         // A device that answers another report ID leaves the handshake unechoed.
         rig.AddHub(Family::Default, HubMode::Application,
                    [&](sim::HubConfig& h) { h.reportId = c.deviceEchoes ? 0x5A : 0x5B; });
-        ConnectDevice(rig.program, 1);
+        ConnectDevice(rig.session, DeviceMode::Application);
         rig.hub.traffic().Clear();
         const uint32_t start = rig.now();
 
-        EXPECT_EQ(DeviceHandshake(rig.program, c.expectEcho), c.result);
+        EXPECT_EQ(DeviceHandshake(rig.session, c.expectEcho), c.result);
         EXPECT_EQ(rig.traffic().size(), c.transfers);
         EXPECT_EQ(rig.now() - start, c.elapsedMs);
     }
@@ -202,14 +182,13 @@ TEST(DeviceHandshake, RepeatsOnceWhenTheAnswerIsNotTheExpectedOne) {
 TEST(DeviceHandshake, FailedHandshakeFallsBackToReportId5A) {
     ProtocolRig rig;
     rig.AddHub(Family::Default, HubMode::Application);
-    rig.program.settings.ReportId = 0x5B;
-    rig.program.imageStream.bytes.assign(129024, 0);
+    rig.session.settings.ReportId = 0x5B;
+    rig.image.bytes.assign(129024, 0);
 
-    ConnectDevice(rig.program, 1);
+    EXPECT_EQ(ConnectDevice(rig.session, DeviceMode::Application), ConnectOutcome::FirmwareAccepted);
 
-    EXPECT_EQ(rig.program.ConnectionState, kApplicationMode);
-    EXPECT_TRUE(rig.program.form.Button2.enabled);
-    EXPECT_EQ(rig.program.settings.ReportId, 0x5A);
+    EXPECT_EQ(rig.session.connectionState, ConnectionState::Application);
+    EXPECT_EQ(rig.session.settings.ReportId, 0x5A);
     EXPECT_EQ(rig.CountTrace("NUVReportID=91"), 1u);
     EXPECT_EQ(rig.CountTrace("NUVReportID=90"), 1u);
     std::vector<uint8_t> ids;
@@ -219,7 +198,7 @@ TEST(DeviceHandshake, FailedHandshakeFallsBackToReportId5A) {
     EXPECT_EQ(rig.now(), 100u + 400u + 300u);
 
     rig.hub.traffic().Clear();
-    EnterFlashMode(rig.program);
+    EnterFlashMode(rig.session);
     ASSERT_EQ(rig.traffic().size(), 1u);
     EXPECT_EQ(rig.traffic()[0].reportId(), 0x5A);
 }
@@ -228,10 +207,10 @@ TEST(DeviceHandshake, GoesToTheSlotMainIndexNames) {
     ProtocolRig rig;
     rig.AddHub(Family::Default, HubMode::Application);
     rig.AddHub(Family::Default, HubMode::Application);
-    rig.program.settings.MainIndex = 1;
-    ConnectDevice(rig.program, 1);
+    rig.session.settings.MainIndex = 1;
+    ConnectDevice(rig.session, DeviceMode::Application);
 
-    EXPECT_EQ(rig.program.deviceTable.MatchedCount, 2);
+    EXPECT_EQ(rig.session.deviceTable.MatchedCount, 2);
     ASSERT_EQ(rig.traffic().size(), 2u);
     for (const auto& e : rig.traffic()) EXPECT_EQ(e.device, 1);
 }
@@ -240,9 +219,9 @@ TEST(DeviceHandshake, MainIndexOutsideTheTableSendsNothing) {
     for (int32_t index : {-1, 256, 1000}) {
         ProtocolRig rig;
         rig.AddHub(Family::Default, HubMode::Application);
-        rig.program.settings.MainIndex = index;
-        ConnectDevice(rig.program, 1);
-        EXPECT_EQ(rig.program.ConnectionState, kApplicationMode);
+        rig.session.settings.MainIndex = index;
+        ConnectDevice(rig.session, DeviceMode::Application);
+        EXPECT_EQ(rig.session.connectionState, ConnectionState::Application);
         EXPECT_TRUE(rig.traffic().empty());
         EXPECT_EQ(rig.CountTrace("NUVReportID="), 0u);
     }
@@ -251,17 +230,17 @@ TEST(DeviceHandshake, MainIndexOutsideTheTableSendsNothing) {
 TEST(ConnectDevice, LeavingHandshakesWithOpenDeviceThenClosesEverything) {
     ProtocolRig rig;
     rig.AddHub(Family::Default, HubMode::Application);
-    ConnectDevice(rig.program, 1);
+    ConnectDevice(rig.session, DeviceMode::Application);
     rig.hub.traffic().Clear();
     const uint32_t start = rig.now();
 
-    ConnectDevice(rig.program, kModeLeave);
+    ConnectDevice(rig.session, DeviceMode::Leave);
 
     // The firmware echoes, which is not what leaving expects: one repetition.
     EXPECT_EQ(rig.traffic().size(), 4u);
     EXPECT_EQ(rig.now() - start, 400u);
-    EXPECT_EQ(rig.program.ConnectionState, kNotConnected);
-    EXPECT_EQ(rig.program.deviceTable.MatchedCount, 0);
+    EXPECT_EQ(rig.session.connectionState, ConnectionState::NotConnected);
+    EXPECT_EQ(rig.session.deviceTable.MatchedCount, 0);
     EXPECT_EQ(rig.hub.OpenHandles(), 0u);
     EXPECT_EQ(rig.trace().back(), "NUVReportID=90");
 }
@@ -269,9 +248,9 @@ TEST(ConnectDevice, LeavingHandshakesWithOpenDeviceThenClosesEverything) {
 TEST(ConnectDevice, LeavingWithNothingConnectedSendsNothing) {
     ProtocolRig rig;
     rig.AddHub(Family::Default, HubMode::Application);
-    ConnectDevice(rig.program, kModeLeave);
+    ConnectDevice(rig.session, DeviceMode::Leave);
     EXPECT_TRUE(rig.traffic().empty());
-    EXPECT_EQ(rig.program.ConnectionState, kNotConnected);
+    EXPECT_EQ(rig.session.connectionState, ConnectionState::NotConnected);
     EXPECT_EQ(rig.now(), 0u);
 }
 
@@ -290,9 +269,9 @@ TEST(ConnectDevice, FamilyFlagsPickTheModes) {
     };
     for (const Case& c : cases) {
         ProtocolRig rig;
-        rig.program.deviceKind = c.kind;
-        ConnectApplicationMode(rig.program);
-        ConnectFlashMode(rig.program);
+        rig.session.deviceKind = c.kind;
+        ConnectApplicationMode(rig.session);
+        ConnectFlashMode(rig.session);
         EXPECT_EQ(rig.CountTrace(c.application), 1u) << c.application;
         EXPECT_EQ(rig.CountTrace(c.flash), 1u) << c.flash;
     }

@@ -43,10 +43,10 @@ void ProgramAndReadBack(testing::ProtocolRig& rig, int32_t length) {
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + i / 256);
     std::fill(data.begin() + 2048, data.begin() + 3072, 0xFF);
 
-    EraseBlocks(rig.program, kStart, static_cast<uint16_t>((length + 1023) / 1024));
-    EXPECT_TRUE(ProgramPages(rig.program, kStart, length, data.data()));
+    EraseBlocks(rig.session, kStart, static_cast<uint16_t>((length + 1023) / 1024));
+    EXPECT_TRUE(ProgramPages(rig.session, kStart, length, data.data()));
     Bytes back(data.size(), 0);
-    EXPECT_TRUE(ReadFlashRange(rig.program, kStart, length, back.data()));
+    EXPECT_TRUE(ReadFlashRange(rig.session, kStart, length, back.data()));
 
     EXPECT_EQ(back, data);
     const auto& flash = rig.hub.device(0).flash();
@@ -58,26 +58,25 @@ TEST(ProtocolEndToEnd, EachFamilyConnectsEntersFlashModeProgramsAndReadsBack) {
         SCOPED_TRACE(c.name);
         testing::ProtocolRig rig;
         rig.AddHub(c.family, HubMode::Application, [&](sim::HubConfig& h) { h.flashUsage = c.flashUsage; });
-        rig.program.deviceKind = c.kind;
-        rig.program.imageStream.bytes.assign(static_cast<size_t>(c.imageSize), 0);
+        rig.session.deviceKind = c.kind;
+        rig.image.bytes.assign(static_cast<size_t>(c.imageSize), 0);
 
-        ConnectApplicationMode(rig.program);
-        ASSERT_EQ(rig.program.ConnectionState, kApplicationMode);
-        EXPECT_TRUE(rig.program.form.Button2.enabled);
+        EXPECT_EQ(ConnectApplicationMode(rig.session), ConnectOutcome::FirmwareAccepted);
+        ASSERT_EQ(rig.session.connectionState, ConnectionState::Application);
 
-        EXPECT_TRUE(EnterFlashMode(rig.program));
-        ConnectDevice(rig.program, kModeDisconnect);
-        ConnectApplicationMode(rig.program);   // finds the flash-mode interface
-        ASSERT_EQ(rig.program.ConnectionState, kFlashMode);
-        EXPECT_TRUE(rig.program.form.Button3.enabled);
-        EXPECT_EQ(IdentifyChip(rig.program, 2), c.chipClass);
+        EXPECT_TRUE(EnterFlashMode(rig.session));
+        ConnectDevice(rig.session, DeviceMode::Disconnect);
+        // Finds the flash-mode interface.
+        EXPECT_EQ(ConnectApplicationMode(rig.session), ConnectOutcome::FlashMode);
+        ASSERT_EQ(rig.session.connectionState, ConnectionState::Flash);
+        EXPECT_EQ(IdentifyChip(rig.session, 2), c.chipClass);
 
         ProgramAndReadBack(rig, 9 * 1024 + 300);
 
-        FinishFlash(rig.program);
+        FinishFlash(rig.session);
         rig.virtualHost.clock.Sleep(1000);
-        ConnectApplicationMode(rig.program);
-        EXPECT_EQ(rig.program.ConnectionState, kApplicationMode);
+        ConnectApplicationMode(rig.session);
+        EXPECT_EQ(rig.session.connectionState, ConnectionState::Application);
         EXPECT_EQ(rig.CountTrace("failed HidD_"), 0u);
     }
 }
@@ -91,19 +90,19 @@ TEST(ProtocolEndToEnd, RetriesCarryTheWorkThroughInjectedFailures) {
         const char version[] = "FW 1.2.3";
         std::copy(std::begin(version), std::end(version), h.flash.begin() + 0x3100);
     });
-    rig.program.imageStream.bytes.assign(129024, 0);
+    rig.image.bytes.assign(129024, 0);
 
-    ConnectApplicationMode(rig.program);
-    ASSERT_EQ(rig.program.ConnectionState, kApplicationMode);
+    ConnectApplicationMode(rig.session);
+    ASSERT_EQ(rig.session.connectionState, ConnectionState::Application);
     uint8_t version[32] = {};
-    EXPECT_TRUE(ReadMemoryBlock(rig.program, 0x3100, 32, version));
+    EXPECT_TRUE(ReadMemoryBlock(rig.session, 0x3100, 32, version));
     EXPECT_STREQ(reinterpret_cast<const char*>(version), "FW 1.2.3");
 
-    EnterFlashMode(rig.program);
-    ConnectDevice(rig.program, kModeDisconnect);
-    ConnectFlashMode(rig.program);
-    ASSERT_EQ(rig.program.ConnectionState, kFlashMode);
-    EXPECT_EQ(IdentifyChip(rig.program, 2), 2);
+    EnterFlashMode(rig.session);
+    ConnectDevice(rig.session, DeviceMode::Disconnect);
+    ConnectFlashMode(rig.session);
+    ASSERT_EQ(rig.session.connectionState, ConnectionState::Flash);
+    EXPECT_EQ(IdentifyChip(rig.session, 2), 2);
 
     ProgramAndReadBack(rig, 6 * 1024);
 

@@ -20,9 +20,13 @@ using Bytes = std::vector<uint8_t>;
 struct FlashRig : testing::ProtocolRig {
     explicit FlashRig(const std::function<void(sim::HubConfig&)>& adjust = {}) {
         AddHub(Family::Default, HubMode::Flash, adjust);
-        ConnectDevice(program, 2);
+        ConnectDevice(session, DeviceMode::Flash);
         hub.traffic().Clear();
-        loop.onPump = [this] { progressAtPumps.push_back(program.form.progressPosition); };
+        loop.onPump = [this] { progressAtPumps.push_back(progress); };
+    }
+    // Where the caller's progress bar would stand.
+    ProgressReport Progress() {
+        return [this](int percent) { progress = percent; };
     }
     std::vector<sim::TrafficEntry> Sent() { return hub.traffic().Successful(Direction::Set); }
     Bytes Opcodes() {
@@ -40,6 +44,7 @@ struct FlashRig : testing::ProtocolRig {
         const auto& flash = hub.device(0).flash();
         return Bytes(flash.begin() + address, flash.begin() + address + length);
     }
+    int progress = 0;
     std::vector<int> progressAtPumps;
 };
 
@@ -53,7 +58,7 @@ Bytes Pattern(size_t length, uint8_t seed = 1) {
 TEST(ProgramPages, ProgramsPagesInFiftySevenByteLoads) {
     FlashRig rig;
     const Bytes data = Pattern(1500);
-    EXPECT_TRUE(ProgramPages(rig.program, 0x4000, 1500, data.data()));
+    EXPECT_TRUE(ProgramPages(rig.session, 0x4000, 1500, data.data(), rig.Progress()));
 
     Bytes expectedOps;
     for (int loads : {18, 9}) {
@@ -114,14 +119,14 @@ TEST(ProgramPages, ErasedPagesAndEmptyRangesSendNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FlashRig rig;
-        rig.program.form.progressPosition = 17;
+        rig.progress = 17;
         const Bytes data = c.data();
-        EXPECT_TRUE(ProgramPages(rig.program, 0, c.length, data.data()));
+        EXPECT_TRUE(ProgramPages(rig.session, 0, c.length, data.data(), rig.Progress()));
         EXPECT_EQ(rig.ProgrammedAddresses(), c.programmed);
         EXPECT_EQ(rig.progressAtPumps, c.progress);
         if (c.progress.empty()) {
             EXPECT_TRUE(rig.traffic().empty());
-            EXPECT_EQ(rig.program.form.progressPosition, 17);
+            EXPECT_EQ(rig.progress, 17);
         }
         if (c.length > 0) {
             EXPECT_EQ(rig.FlashAt(0, static_cast<size_t>(c.length)), data);
@@ -133,10 +138,10 @@ TEST(ProgramPages, StopsAtTheFirstPageBufferSumMismatch) {
     FlashRig rig([](sim::HubConfig& h) { h.faults.wrongChecksumEvery = 4; });
     const Bytes data = Pattern(10 * 1024, 9);
 
-    EXPECT_FALSE(ProgramPages(rig.program, 0x8000, 10 * 1024, data.data()));
+    EXPECT_FALSE(ProgramPages(rig.session, 0x8000, 10 * 1024, data.data(), rig.Progress()));
 
     EXPECT_EQ(rig.ProgrammedAddresses(), (std::vector<uint32_t>{0x8000, 0x8400, 0x8800}));
-    EXPECT_EQ(rig.program.form.progressPosition, 40);
+    EXPECT_EQ(rig.progress, 40);
     EXPECT_EQ(rig.traffic().back().direction, Direction::Get);   // the fourth sum ended it
     EXPECT_EQ(rig.traffic().back().payload(0), 0xD0);
     EXPECT_EQ(rig.FlashAt(0x8000, 3072), Bytes(data.begin(), data.begin() + 3072));
@@ -154,14 +159,14 @@ TEST(ProgramPages, StopsAtTheFirstPageBufferSumMismatch) {
 
 TEST(VerifyPageBuffer, DifferenceIsHostMinusDeviceSum) {
     FlashRig rig([](sim::HubConfig& h) { h.faults.wrongChecksumEvery = 2; });
-    rig.program.pageMirror.fill(0x00);   // host sum 0
-    EXPECT_EQ(VerifyPageBuffer(rig.program), 0 - 0xFC00);   // device buffer starts erased: 1024 * 0xFF
+    rig.session.pageMirror.fill(0x00);   // host sum 0
+    EXPECT_EQ(VerifyPageBuffer(rig.session), 0 - 0xFC00);   // device buffer starts erased: 1024 * 0xFF
     rig.virtualHost.system.stdoutText.clear();
-    rig.program.pageMirror.fill(0xFF);
-    EXPECT_EQ(VerifyPageBuffer(rig.program), -1);           // the device's second sum is one too many
+    rig.session.pageMirror.fill(0xFF);
+    EXPECT_EQ(VerifyPageBuffer(rig.session), -1);           // the device's second sum is one too many
     EXPECT_EQ(rig.virtualHost.system.stdoutText, "Checksum0: 64512(FC00h)\nChecksum1: 64513(FC01h)\n");
     rig.virtualHost.system.stdoutText.clear();
-    EXPECT_EQ(VerifyPageBuffer(rig.program), 0);
+    EXPECT_EQ(VerifyPageBuffer(rig.session), 0);
     EXPECT_TRUE(rig.virtualHost.system.stdoutText.empty());
 }
 
@@ -188,7 +193,7 @@ TEST(ReadFlashRange, ReadsIn56ByteRequestsWithProgressForFullOnes) {
         FlashRig rig([](sim::HubConfig& h) { h.flash = Pattern(0x3000, 5); });
         Bytes destination(2048, 0xEE);
 
-        EXPECT_TRUE(ReadFlashRange(rig.program, 0x2000, c.length, destination.data()));
+        EXPECT_TRUE(ReadFlashRange(rig.session, 0x2000, c.length, destination.data(), rig.Progress()));
 
         Bytes counts;
         uint32_t address = 0x2000;
@@ -210,7 +215,7 @@ TEST(ReadFlashRange, ReportsReadsThatDidNotGoThrough) {
     FlashRig rig;
     rig.hub.device(0).Unplug();
     Bytes destination(100);
-    EXPECT_FALSE(ReadFlashRange(rig.program, 0, 100, destination.data()));
+    EXPECT_FALSE(ReadFlashRange(rig.session, 0, 100, destination.data()));
     EXPECT_EQ(rig.CountTrace("failed HidD_SetFeature - "), 20u);
     EXPECT_EQ(rig.CountTrace("failed HidD_GetFeature - "), 20u);
 }

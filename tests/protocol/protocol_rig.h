@@ -1,5 +1,6 @@
-// A fresh program on virtual time talking to simulated sensor hubs, with a
-// tap on the feature reports so tests can watch or spoil them in passing.
+// A device session on virtual time talking to simulated sensor hubs, with a
+// tap on the feature reports so tests can watch or spoil them in passing. No
+// window: the protocol routines see only the session.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/frame.h"
+#include "device/device_session.h"
+#include "image/image_stream.h"
 #include "platform/timer_loop.h"
 #include "platform/virtual/virtual_host.h"
 #include "sim/device_services_relay.h"
@@ -59,7 +62,7 @@ struct ProtocolRig {
     }
 
     uint32_t now() { return virtualHost.clock.TickCount(); }
-    std::vector<std::string>& trace() { return program.diagnosticTrace.lines; }
+    std::vector<std::string>& trace() { return frame.diagnosticTrace.lines; }
     const std::vector<sim::TrafficEntry>& traffic() { return hub.traffic().Entries(); }
 
     // Successful reports sent to the devices, as their first n payload bytes.
@@ -83,7 +86,9 @@ struct ProtocolRig {
     Host host{virtualHost.clock,  loop, virtualHost.profiles, virtualHost.records, virtualHost.system,
               {hid, deviceTree}, {},   "./",                 "./"};
     sim::SimulatedSensorHub hub{virtualHost.clock};
-    Program program{host};
+    Frame frame{host};
+    ImageStream image;
+    DeviceSession session{frame, image};
 };
 
 }  // namespace nuv::testing

@@ -19,6 +19,7 @@ struct SimProgram {
 
     std::vector<std::string>& trace() { return program.diagnosticTrace.lines; }
     std::vector<std::string>& messages() { return program.operatorMessages.lines; }
+    DeviceSession& session() { return program.session; }
     uint32_t now() { return rig.virtualHost.clock.TickCount(); }
 
     sim::SimulatedHost rig;

@@ -31,10 +31,10 @@ TEST(EventDispatch, KeysReachTheFormAlsoDuringAWait) {
     f.virtualHost.loop.SetDispatcher([&](const WindowEvent& e) { DispatchWindowEvent(p, e); });
     f.virtualHost.loop.ScheduleInput(30, {EventKind::KeyDown, 0, "", kCtrlKey});
     f.virtualHost.loop.ScheduleInput(60, {EventKind::KeyUp, 0, "", 65});
-    WaitWithEvents(p, 100);
+    WaitWithEvents(p.session, 100);
     EXPECT_EQ(p.CtrlHeld, 1);
     f.virtualHost.loop.ScheduleInput(130, {EventKind::KeyUp, 0, "", kCtrlKey});
-    WaitWithEvents(p, 100);
+    WaitWithEvents(p.session, 100);
     EXPECT_EQ(p.CtrlHeld, 0);
 }
 

@@ -1,3 +1,4 @@
+// What the connection code keeps about the attached sensor hub.
 #pragma once
 
 #include <array>
@@ -7,6 +8,14 @@
 
 namespace nuv {
 
+// Where the last connection attempt left the device.
+enum class ConnectionState : int32_t {
+    NeverConnected = -1,   // no attempt since the start-up sequencer began
+    NotConnected = 0,
+    Application = 1,       // an application mode, whether or not the image size was accepted
+    Flash = 2,             // a flash mode
+};
+
 // Which family the start-up probes found (none: the default family) and the DD variant.
 struct DeviceKind {
     bool FamilyFF85 = false;
@@ -15,16 +24,7 @@ struct DeviceKind {
     bool VariantDD = false;
 };
 
-// ConnectionState values.
-constexpr int32_t kNeverConnected = -1;
-constexpr int32_t kNotConnected = 0;
-constexpr int32_t kApplicationMode = 1;
-constexpr int32_t kFlashMode = 2;
-
 // The host's copy of the device's 1 KB page buffer.
 using PageMirror = std::array<uint8_t, wire::kPageSize>;
-
-// Class of the microcontroller from its identification bytes, 0 (none special) to 3.
-using ChipClass = int32_t;
 
 }  // namespace nuv
