@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "ui/program.h"
 #include "device/discovery.h"
 #include "platform/native_host.h"
 #include "sim/simulated_host.h"

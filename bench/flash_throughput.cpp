@@ -7,7 +7,7 @@
 #include <ctime>
 #include <vector>
 
-#include "app/program.h"
+#include "ui/program.h"
 #include "protocol/device_modes.h"
 #include "protocol/flash_requests.h"
 #include "protocol/page_programming.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/program.h"
+#include "ui/program.h"
 #include "device/discovery.h"
 #include "platform/native_host.h"
 

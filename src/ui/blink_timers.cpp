@@ -1,6 +1,6 @@
 #include "ui/blink_timers.h"
 
-#include "app/program.h"
+#include "ui/program.h"
 
 namespace nuv {
 

@@ -1,6 +1,6 @@
 #include "ui/error_display.h"
 
-#include "app/program.h"
+#include "ui/program.h"
 
 namespace nuv {
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string_view>
 
-#include "app/program.h"
+#include "ui/program.h"
 #include "ui/blink_timers.h"
 #include "ui/error_display.h"
 #include "ui/form_keys.h"

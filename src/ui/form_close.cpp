@@ -1,6 +1,6 @@
 #include "ui/form_close.h"
 
-#include "app/program.h"
+#include "ui/program.h"
 #include "app/result_log.h"
 #include "ui/form_create.h"
 

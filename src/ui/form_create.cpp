@@ -1,7 +1,7 @@
 #include "ui/form_create.h"
 
 #include "app/config_file.h"
-#include "app/program.h"
+#include "ui/program.h"
 #include "ui/event_dispatch.h"
 #include "ui/window_control.h"
 

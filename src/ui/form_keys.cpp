@@ -1,6 +1,6 @@
 #include "ui/form_keys.h"
 
-#include "app/program.h"
+#include "ui/program.h"
 
 namespace nuv {
 

@@ -1,6 +1,6 @@
 #include "ui/layouts.h"
 
-#include "app/program.h"
+#include "ui/program.h"
 #include "ui/window_control.h"
 
 namespace nuv {

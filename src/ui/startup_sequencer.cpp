@@ -1,6 +1,6 @@
 #include "ui/startup_sequencer.h"
 
-#include "app/program.h"
+#include "ui/program.h"
 #include "ui/window_control.h"
 
 namespace nuv {

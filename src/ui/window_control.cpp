@@ -1,6 +1,6 @@
 #include "ui/window_control.h"
 
-#include "app/program.h"
+#include "ui/program.h"
 #include "ui/form_close.h"
 
 namespace nuv {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/program_fixture.h"
+#include "ui/program_fixture.h"
 #include "device/wait_helper.h"
 #include "ui/event_dispatch.h"
 #include "ui/form_keys.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/program_fixture.h"
+#include "ui/program_fixture.h"
 #include "ui/blink_timers.h"
 #include "ui/form_close.h"
 #include "ui/form_create.h"

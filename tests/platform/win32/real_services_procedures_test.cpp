@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "ui/program.h"
 #include "device/device_maintenance.h"
 #include "device/discovery.h"
 #include "platform/native_host.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/entry.h"
-#include "app/program_fixture.h"
+#include "entry/entry.h"
+#include "ui/program_fixture.h"
 #include "ui/form_create.h"
 
 namespace nuv {

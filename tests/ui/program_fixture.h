@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "ui/program.h"
 #include "platform/temp_folder.h"
 #include "platform/virtual/virtual_host.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_options.h"
+#include "entry/program_options.h"
 #include "platform/native_host.h"
 
 int main(int argc, char* argv[]) {

@@ -1,8 +1,8 @@
-#include "app/program_options.h"
+#include "entry/program_options.h"
 
 #include <utility>
 
-#include "app/entry.h"
+#include "entry/entry.h"
 #include "sim/device_services_relay.h"
 #include "sim/hub_description.h"
 #include "sim/simulated_host.h"

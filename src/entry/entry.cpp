@@ -1,9 +1,9 @@
-#include "app/entry.h"
+#include "entry/entry.h"
 
 #include <exception>
 
 #include "app/exit_code.h"
-#include "app/program.h"
+#include "ui/program.h"
 #include "app/switches.h"
 #include "ui/error_display.h"
 #include "ui/event_dispatch.h"
