@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/program.h"
 #include "device/discovery.h"
 #include "platform/native_host.h"
 #include "sim/simulated_host.h"
+#include "ui/program.h"
 
 namespace {
 

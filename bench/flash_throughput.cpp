@@ -7,11 +7,11 @@
 #include <ctime>
 #include <vector>
 
-#include "ui/program.h"
 #include "protocol/device_modes.h"
 #include "protocol/flash_requests.h"
 #include "protocol/page_programming.h"
 #include "sim/simulated_host.h"
+#include "ui/program.h"
 
 namespace {
 

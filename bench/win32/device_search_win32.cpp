@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "ui/program.h"
 #include "device/discovery.h"
 #include "platform/native_host.h"
+#include "ui/program.h"
 
 namespace {
 

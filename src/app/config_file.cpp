@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/integer_conversion.h"
 #include "app/frame.h"
+#include "app/integer_conversion.h"
 #include "app/switches.h"
 
 namespace nuv {

@@ -3,11 +3,11 @@
 #include <exception>
 
 #include "app/exit_code.h"
-#include "ui/program.h"
 #include "app/switches.h"
 #include "ui/error_display.h"
 #include "ui/event_dispatch.h"
 #include "ui/form_create.h"
+#include "ui/program.h"
 
 namespace nuv {
 

@@ -4,10 +4,10 @@
 #include <exception>
 #include <string_view>
 
-#include "ui/program.h"
 #include "ui/blink_timers.h"
 #include "ui/error_display.h"
 #include "ui/form_keys.h"
+#include "ui/program.h"
 #include "ui/startup_sequencer.h"
 #include "ui/window_control.h"
 

@@ -1,8 +1,8 @@
 #include "ui/form_close.h"
 
-#include "ui/program.h"
 #include "app/result_log.h"
 #include "ui/form_create.h"
+#include "ui/program.h"
 
 namespace nuv {
 

@@ -1,8 +1,8 @@
 #include "ui/form_create.h"
 
 #include "app/config_file.h"
-#include "ui/program.h"
 #include "ui/event_dispatch.h"
+#include "ui/program.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -24,7 +24,7 @@ void FormCreate(Program& program) {
 
 void CreateMainWindow(Program& program) {
     for (int id = kTimer1; id <= kTimer5; ++id)
-        if (program.form.timers[id].enabled) SetTimerEnabled(program, static_cast<TimerId>(id), true);
+        if (Form1::timers[id].runsAtStart) SetTimerEnabled(program, static_cast<TimerId>(id), true);
     RunHandler(program, [&] { FormCreate(program); });
 }
 

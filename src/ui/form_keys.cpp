@@ -5,11 +5,11 @@
 namespace nuv {
 
 void FormKeyDown(Program& program, int keyCode) {
-    if (keyCode == kCtrlKey) program.CtrlHeld = 1;
+    if (keyCode == kCtrlKey) program.ctrlHeld = 1;
 }
 
 void FormKeyUp(Program& program, int keyCode) {
-    if (keyCode == kCtrlKey) program.CtrlHeld = 0;
+    if (keyCode == kCtrlKey) program.ctrlHeld = 0;
 }
 
 }  // namespace nuv

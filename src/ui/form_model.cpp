@@ -68,12 +68,6 @@ Form1::Form1() {
     OpenDialog1 = Make("OpenDialog1", K::OpenDialog, 0, 0, 0, 0, "[*.bin]|*.bin|*.*|*.*");
     OpenDialog1.visible = false;
     for (Component* c : {&Button2, &Button3, &Button4, &Button5, &Button6}) c->enabled = false;
-
-    timers[kTimer1] = {1000, false};
-    timers[kTimer2] = {500, false};
-    timers[kTimer3] = {1000, false};
-    timers[kTimer4] = {100, true};
-    timers[kTimer5] = {500, false};
 }
 
 std::vector<Component*> Form1::Components() {

@@ -27,9 +27,11 @@ struct Component {
 
 enum TimerId : int { kTimer1 = 1, kTimer2 = 2, kTimer3 = 3, kTimer4 = 4, kTimer5 = 5 };
 
-struct TimerModel {
+// A timer as designed. No code changes an interval; whether a timer runs is
+// the event loop's to know (EventLoop::TimerRunning).
+struct TimerDesign {
     uint32_t intervalMs = 1000;
-    bool enabled = false;
+    bool runsAtStart = false;
 };
 
 // Model of the window Form1.
@@ -50,7 +52,8 @@ struct Form1 {
     // Memo1 shows the operator messages, Memo2 the diagnostic trace (see app/frame.h).
     int progressPosition = 0;    // ProgressBar1, 0 to 100
 
-    TimerModel timers[6];        // indexed by TimerId; [0] unused
+    // Indexed by TimerId; [0] unused. Timer4 runs the start-up sequencer.
+    static constexpr TimerDesign timers[6] = {{}, {1000, false}, {500, false}, {1000, false}, {100, true}, {500, false}};
 
     std::vector<Component*> Components();
     Component* Find(const std::string& name);

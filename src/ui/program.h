@@ -1,5 +1,7 @@
 // The program context: all process-wide state, created by the entry (or a
-// test) and passed by reference to the program's procedures.
+// test) and passed by reference to the window's handlers. It is the frame
+// with the loaded image, the device session, the state of the automatic
+// machines and the window on top.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include "device/device_session.h"
 #include "image/image_stream.h"
 #include "platform/host.h"
+#include "ui/auto_state.h"
 #include "ui/form_model.h"
 
 namespace nuv {
@@ -17,12 +20,12 @@ struct Program : Frame {
 
     ImageStream imageStream;
     DeviceSession session{*this, imageStream};
-    int32_t AutoState = 0;
-    int32_t StateCount = 0;
-    int32_t CtrlHeld = 0;
-    int32_t ProjectIndex = 0;
+    AutoState autoState = AutoState::StartSearch;
+    int32_t stateCount = 0;          // ticks spent in the current waiting state
+    int32_t ctrlHeld = 0;            // 1 while the CTRL key is down
+    int32_t projectIndex = -1;       // the project name the last version comparison found
+    bool startupRunActive = false;   // a start-up sequencer run is in progress
     Form1 form;
-    bool StartupRunActive = false;   // a start-up sequencer run is in progress
 };
 
 }  // namespace nuv

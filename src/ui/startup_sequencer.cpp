@@ -9,9 +9,9 @@ namespace {
 
 class RunInProgress {
 public:
-    explicit RunInProgress(Program& program) : program_(program) { program_.StartupRunActive = true; }
+    explicit RunInProgress(Program& program) : program_(program) { program_.startupRunActive = true; }
     ~RunInProgress() {
-        program_.StartupRunActive = false;
+        program_.startupRunActive = false;
         SetTimerEnabled(program_, kTimer4, false);
     }
     RunInProgress(const RunInProgress&) = delete;
@@ -24,7 +24,7 @@ private:
 }  // namespace
 
 void Timer4Timer(Program& program) {
-    if (program.StartupRunActive) return;
+    if (program.startupRunActive) return;
     RunInProgress run(program);
     RunStartupSequencer(program);
 }

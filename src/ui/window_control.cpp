@@ -1,15 +1,13 @@
 #include "ui/window_control.h"
 
-#include "ui/program.h"
 #include "ui/form_close.h"
+#include "ui/program.h"
 
 namespace nuv {
 
 void SetTimerEnabled(Program& program, TimerId timer, bool enabled) {
-    TimerModel& model = program.form.timers[timer];
-    model.enabled = enabled;
     if (enabled)
-        program.host.loop.StartTimer(timer, model.intervalMs);
+        program.host.loop.StartTimer(timer, Form1::timers[timer].intervalMs);
     else
         program.host.loop.StopTimer(timer);
 }

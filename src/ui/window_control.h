@@ -8,7 +8,7 @@ namespace nuv {
 
 struct Program;
 
-// Starts or stops one of the five timers, in the model and on the event loop.
+// Starts (with its design interval) or stops one of the five timers on the event loop.
 void SetTimerEnabled(Program& program, TimerId timer, bool enabled);
 
 // Closes the main window: runs FormClose once (a second request does nothing

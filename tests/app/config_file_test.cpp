@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/config_file.h"
-#include "app/integer_conversion.h"
 #include "app/frame_fixture.h"
+#include "app/integer_conversion.h"
 
 namespace nuv {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "device/discovery.h"
-#include "device/wait_helper.h"
 #include "device/session_fixture.h"
+#include "device/wait_helper.h"
 
 namespace nuv {
 namespace {

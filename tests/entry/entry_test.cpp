@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "entry/entry.h"
-#include "ui/program_fixture.h"
 #include "ui/form_create.h"
+#include "ui/program_fixture.h"
 
 namespace nuv {
 namespace {

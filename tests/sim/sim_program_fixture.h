@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/program.h"
 #include "sim/simulated_host.h"
+#include "ui/program.h"
 
 namespace nuv::testing {
 

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "ui/program_fixture.h"
 #include "device/wait_helper.h"
 #include "ui/event_dispatch.h"
 #include "ui/form_keys.h"
+#include "ui/program_fixture.h"
 
 namespace nuv {
 namespace {
@@ -32,10 +32,10 @@ TEST(EventDispatch, KeysReachTheFormAlsoDuringAWait) {
     f.virtualHost.loop.ScheduleInput(30, {EventKind::KeyDown, 0, "", kCtrlKey});
     f.virtualHost.loop.ScheduleInput(60, {EventKind::KeyUp, 0, "", 65});
     WaitWithEvents(p.session, 100);
-    EXPECT_EQ(p.CtrlHeld, 1);
+    EXPECT_EQ(p.ctrlHeld, 1);
     f.virtualHost.loop.ScheduleInput(130, {EventKind::KeyUp, 0, "", kCtrlKey});
     WaitWithEvents(p.session, 100);
-    EXPECT_EQ(p.CtrlHeld, 0);
+    EXPECT_EQ(p.ctrlHeld, 0);
 }
 
 TEST(EventDispatch, TitleBarCloseRunsFormCloseOnceAndEndsTheLoop) {
@@ -50,7 +50,7 @@ TEST(EventDispatch, TitleBarCloseRunsFormCloseOnceAndEndsTheLoop) {
     EXPECT_EQ(f.virtualHost.clock.TickCount(), 700u);
     EXPECT_EQ(f.virtualHost.system.executionStates, std::vector<uint32_t>{0x80000000u});
     EXPECT_EQ(p.form.Panel1.colour, colours::kCream) << "one blink tick at 500, none after the close";
-    EXPECT_FALSE(f.virtualHost.loop.TimerRunning(kTimer2) || p.form.timers[kTimer2].enabled);
+    EXPECT_FALSE(f.virtualHost.loop.TimerRunning(kTimer2));
 }
 
 }  // namespace

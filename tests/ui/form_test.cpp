@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "ui/program_fixture.h"
 #include "ui/blink_timers.h"
 #include "ui/form_close.h"
 #include "ui/form_create.h"
 #include "ui/form_keys.h"
 #include "ui/layouts.h"
+#include "ui/program_fixture.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -63,13 +63,13 @@ TEST(FormKeys, OnlyCtrlChangesTheFlag) {
     ProgramFixture f;
     Program& p = *f.program;
     FormKeyDown(p, 16);
-    EXPECT_EQ(p.CtrlHeld, 0);
+    EXPECT_EQ(p.ctrlHeld, 0);
     FormKeyDown(p, kCtrlKey);
-    EXPECT_EQ(p.CtrlHeld, 1);
+    EXPECT_EQ(p.ctrlHeld, 1);
     FormKeyUp(p, 65);
-    EXPECT_EQ(p.CtrlHeld, 1);
+    EXPECT_EQ(p.ctrlHeld, 1);
     FormKeyUp(p, kCtrlKey);
-    EXPECT_EQ(p.CtrlHeld, 0);
+    EXPECT_EQ(p.ctrlHeld, 0);
 }
 
 TEST(BlinkTimers, AlarmPanelAlternatesFromSkyBlue) {
@@ -123,7 +123,7 @@ TEST(Layouts, UpdatingAndFinishedStates) {
     EXPECT_EQ(std::make_pair(form.Image7.top, form.Image7.height), std::make_pair(32, 145));
     SetTimerEnabled(p, kTimer5, true);
     SetFinishedLayout(p);
-    EXPECT_FALSE(f.virtualHost.loop.TimerRunning(kTimer5) || form.timers[kTimer5].enabled);
+    EXPECT_FALSE(f.virtualHost.loop.TimerRunning(kTimer5));
     EXPECT_FALSE(form.Image6.visible || form.Image7.visible);
     EXPECT_TRUE(form.Button6.enabled);
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/program.h"
 #include "platform/temp_folder.h"
 #include "platform/virtual/virtual_host.h"
+#include "ui/program.h"
 
 namespace nuv::testing {
 

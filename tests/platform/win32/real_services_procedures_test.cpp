@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/program.h"
+#include "app/frame.h"
 #include "device/device_maintenance.h"
+#include "device/device_session.h"
 #include "device/discovery.h"
+#include "image/image_stream.h"
 #include "platform/native_host.h"
 #include "platform/win32/win32_device_tree_services.h"
 
@@ -23,26 +25,28 @@ namespace {
 class RealServicesProcedures : public ::testing::Test {
 protected:
     std::unique_ptr<NativeHost> native = MakeNativeHost({}, std::nullopt);
-    Program program{native->host()};
+    Frame frame{native->host()};
+    ImageStream image;
+    DeviceSession session{frame, image};
 };
 
 TEST_F(RealServicesProcedures, SearchAndProbesFindNoSensorHub) {
-    program.diagnosticTrace.Clear();
-    OpenMatchingDevices(program, {0xFF83, 0x80});
-    EXPECT_EQ(program.deviceTable.MatchedCount, 0);
-    EXPECT_EQ(program.diagnosticTrace.lines, std::vector<std::string>{"Find 0 NUV SensorHub."});
-    CloseAllDevices(program);
-    EXPECT_FALSE(ProbeFF85(program));
-    EXPECT_FALSE(ProbeFF89(program));
-    EXPECT_FALSE(ProbeFF52(program));
+    frame.diagnosticTrace.Clear();
+    OpenMatchingDevices(session, {0xFF83, 0x80});
+    EXPECT_EQ(session.deviceTable.MatchedCount, 0);
+    EXPECT_EQ(session.diagnosticTrace.lines, std::vector<std::string>{"Find 0 NUV SensorHub."});
+    CloseAllDevices(session);
+    EXPECT_FALSE(ProbeFF85(session));
+    EXPECT_FALSE(ProbeFF89(session));
+    EXPECT_FALSE(ProbeFF52(session));
 }
 
 TEST_F(RealServicesProcedures, MaintenanceFindsNothingToRemove) {
-    const std::vector<std::string> before = program.operatorMessages.lines;
-    RemoveMatchingDevices(program, program.settings.MainHWid);
-    EXPECT_EQ(program.operatorMessages.lines, before);
-    EXPECT_EQ(FindDeviceRevision(program, program.settings.MainHWid), 0);
-    EXPECT_EQ(FindDeviceRevision(program, program.settings.BootHWid), 0);
+    const std::vector<std::string> before = frame.operatorMessages.lines;
+    RemoveMatchingDevices(session, frame.settings.MainHWid);
+    EXPECT_EQ(session.operatorMessages.lines, before);
+    EXPECT_EQ(FindDeviceRevision(session, frame.settings.MainHWid), 0);
+    EXPECT_EQ(FindDeviceRevision(session, frame.settings.BootHWid), 0);
 }
 
 // The first hardware ID the host lists, to look up something that is present.
@@ -66,7 +70,7 @@ TEST_F(RealServicesProcedures, RevisionOfAPresentDeviceStaysInsideItsList) {
     // Host devices rarely carry "&REV_" digits where the lookup reads them.
     const std::string id = SomePresentHardwareId();
     if (id.empty()) GTEST_SKIP() << "no device with hardware IDs";
-    EXPECT_GE(FindDeviceRevision(program, id), 0) << id;
+    EXPECT_GE(FindDeviceRevision(session, id), 0) << id;
 }
 
 bool RunningUnderWine() {
@@ -75,9 +79,9 @@ bool RunningUnderWine() {
 }
 
 TEST_F(RealServicesProcedures, RescanReportsItsOutcome) {
-    program.operatorMessages.Clear();
-    RescanDeviceTree(program);
-    const std::vector<std::string>& lines = program.operatorMessages.lines;
+    frame.operatorMessages.Clear();
+    RescanDeviceTree(session);
+    const std::vector<std::string>& lines = frame.operatorMessages.lines;
     // Wine refuses to connect to the Configuration Manager.
     if (RunningUnderWine() && lines == std::vector<std::string>{"Error!! CM_Connect_Machine"}) return;
     EXPECT_EQ(lines, std::vector<std::string>{"Rescan Device Manager!"});
