@@ -1,7 +1,7 @@
 // The program context: all process-wide state, created by the entry (or a
 // test) and passed by reference to the window's handlers. It is the frame
 // with the loaded image, the device session, the state of the automatic
-// machines and the window on top.
+// machines and the window on top, and it hands the procedures their context.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,10 @@
 #include "device/device_session.h"
 #include "image/image_stream.h"
 #include "platform/host.h"
+#include "procedures/procedure_context.h"
 #include "ui/auto_state.h"
 #include "ui/form_model.h"
+#include "ui/form_window_port.h"
 
 namespace nuv {
 
@@ -26,6 +28,8 @@ struct Program : Frame {
     int32_t projectIndex = -1;       // the project name the last version comparison found
     bool startupRunActive = false;   // a start-up sequencer run is in progress
     Form1 form;
+    FormWindowPort window{*this};
+    ProcedureContext procedures{*this, session, imageStream, window};
 };
 
 }  // namespace nuv

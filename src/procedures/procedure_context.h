@@ -1,0 +1,27 @@
+// What an update procedure (the firmware update, the load-code flow, the
+// parameter update and their closing sequence) may use. Procedures are plain
+// functions taking a ProcedureContext&; the program context holds one.
+#pragma once
+
+#include "app/frame.h"
+#include "device/device_session.h"
+#include "image/image_stream.h"
+#include "procedures/window_port.h"
+
+namespace nuv {
+
+struct ProcedureContext {
+    // Settings, ExitCode and the two line logs (with the operator messages'
+    // font size and colour); the result log, the trace file, the read-back
+    // dump and the version record are written through it (app/result_log.h,
+    // app/readback_dump.h, app/version_record.h).
+    Frame& frame;
+    // The device, through the protocol routines, and the wait helper.
+    DeviceSession& session;
+    // The image to write. A procedure copies it before changing anything.
+    const ImageStream& image;
+    // Everything a procedure does to the window.
+    WindowPort& window;
+};
+
+}  // namespace nuv
