@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/device_modes.h"
+#include "sim/sim_program_fixture.h"
 #include "ui/event_dispatch.h"
 #include "ui/form_keys.h"
 #include "ui/program_fixture.h"
@@ -59,6 +61,22 @@ TEST(ProcedureContext, ReachesTheProgramsStateAndTheWindowThroughThePort) {
     EXPECT_TRUE(form.closed);
     EXPECT_TRUE(f.virtualHost.loop.Ended());
     EXPECT_FALSE(f.virtualHost.loop.TimerRunning(kTimer2));
+}
+
+// The way a procedure reconnects: through the context's session to the
+// device, then the outcome on the step buttons through the port.
+TEST(ProcedureContext, ConnectionThroughTheSessionShowsOnTheStepButtons) {
+    testing::SimProgram f;
+    f.hub.AddDevice(sim::DefaultHubConfig(sim::Family::Default, sim::HubMode::Flash));
+    ProcedureContext& context = f.program.procedures;
+    f.program.form.Button2.enabled = true;
+
+    context.window.ShowConnection(ConnectApplicationMode(context.session));
+
+    EXPECT_EQ(f.program.session.connectionState, ConnectionState::Flash);
+    EXPECT_FALSE(f.program.form.Button2.enabled);
+    EXPECT_TRUE(f.program.form.Button3.enabled);
+    EXPECT_EQ(f.trace().front(), "Mode:1");
 }
 
 }  // namespace
