@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::size_t kMaxValueLength = 2047;   // what a 2048-byte buffer holds
 
+// Ctrl-Z, the end-of-file mark of old editors, counts as a blank.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\x1A';
 }
 
 std::string_view Trim(std::string_view text) {
@@ -31,11 +32,11 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Lines end at LF; a rest without any LF is split at CR (old Mac files).
+// Every CR and every LF ends a line: a stray CR inside a CRLF file must not
+// glue two entries together.
 std::string_view NextLine(std::string_view& rest) {
-    std::size_t end = rest.find('\n');
-    if (end == std::string_view::npos) end = rest.find('\r');
-    std::string_view line = rest.substr(0, end);
+    const std::size_t end = rest.find_first_of("\r\n");
+    const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     return line;
 }

@@ -39,6 +39,9 @@ inline std::vector<ProfileCase> ProfileCases() {
         {"EqualsInValueKept", "[A]\r\nK=a=b\r\n", "A", "K", "", "a=b"},
         {"LineFeedOnly", "[A]\nJ=1\nK=2\n", "A", "K", "", "2"},
         {"MixedLineEnds", "[A]\r\nJ=1\nK=2\r\n", "A", "K", "", "2"},
+        {"StrayCarriageReturnEndsLine", "[CLOSEAPP]\r\nPASS=1\rFAIL=0\r\n", "CLOSEAPP", "PASS", "", "1"},
+        {"KeyAfterStrayCarriageReturn", "[CLOSEAPP]\r\nPASS=1\rFAIL=0\r\n", "CLOSEAPP", "FAIL", "", "0"},
+        {"CarriageReturnsWithFinalLineFeed", "[DELAY]\rOTHER=1\rMSEC=500\n", "DELAY", "MSEC", "", "500"},
         {"NoFinalLineFeed", "[A]\r\nK=last", "A", "K", "", "last"},
         {"CommentLineIgnored", "[A]\r\n;K=commented\r\nK=real\r\n", "A", "K", "", "real"},
         {"SemicolonInValueKept", "[A]\r\nK=value ; not a comment\r\n", "A", "K", "", "value ; not a comment"},
@@ -52,6 +55,10 @@ inline std::vector<ProfileCase> ProfileCases() {
         {"ZeroByteEndsValue", std::string("[A]\r\nK=ab\0cd\r\nL=2\r\n", 19), "A", "K", "", "ab"},
         {"KeyAfterZeroByteFound", std::string("[A]\r\nK=ab\0cd\r\nL=2\r\n", 19), "A", "L", "", "2"},
         {"Utf8MarkBeforeFirstSection", "\xEF\xBB\xBF[A]\r\nK=1\r\n", "A", "K", "dflt", "1"},
+        {"CtrlZAfterLastValueIsBlank", "[DELAY]\r\nMSEC=500\x1A", "DELAY", "MSEC", "", "500"},
+        {"CtrlZAroundKeyAndValueIsBlank", "\x1A[A]\r\n\x1AK\x1A=\x1A" "1\r\n", "A", "K", "", "1"},
+        {"CtrlZInsideValueKept", "[A]\r\nK=1\x1A" "2\r\n", "A", "K", "", "1\x1A" "2"},
+        {"OtherControlsAndNoBreakSpaceKept", "[A]\r\nK=\xA0x\x1C\r\n", "A", "K", "", "\xA0x\x1C"},
         {"DefaultTrailingBlanksDropped", "[A]\r\n", "A", "K", "dflt   ", "dflt"},
     };
 }
