@@ -23,6 +23,15 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// A section or key name as written in the file: blanks around it dropped, then
+// cut at a zero byte (so a blank in front of that byte stays part of the name).
+std::string_view NameInFile(std::string_view raw) { return UpToZero(Trim(raw)); }
+
+// A name asked for: it ends at a zero byte, as a C string would, and blanks around it are dropped.
+std::string_view WantedName(std::string_view asked) { return Trim(UpToZero(asked)); }
+
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -41,12 +50,13 @@ std::string_view NextLine(std::string_view& rest) {
     return line;
 }
 
-// "[name]" up to the last closing bracket; nullopt for anything else.
+// The name of a "[name]" line, up to its last closing bracket, with blanks
+// inside the brackets dropped ("[ DEVICE ]" is DEVICE); nullopt for any other line.
 std::optional<std::string_view> SectionName(std::string_view line) {
     if (line.empty() || line.front() != '[') return std::nullopt;
     const std::size_t close = line.rfind(']');
     if (close == std::string_view::npos || close == 0) return std::nullopt;
-    return line.substr(1, close - 1);
+    return NameInFile(line.substr(1, close - 1));
 }
 
 struct Entry {
@@ -56,8 +66,8 @@ struct Entry {
 
 Entry ParseEntry(std::string_view line) {
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return {line, std::nullopt};
-    return {Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))};
+    if (equals == std::string_view::npos) return {NameInFile(line), std::nullopt};
+    return {NameInFile(line.substr(0, equals)), Trim(line.substr(equals + 1))};
 }
 
 // Matching quotation marks around the whole value are dropped.
@@ -123,9 +133,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 std::string LookUpProfileString(const std::string& content, const std::string& section,
                                 const std::string& key, const std::string& defaultText) {
-    const std::string_view wantedKey = Trim(key);
-    if (wantedKey.empty()) return DefaultResult(defaultText);
-    const auto value = FindValue(SkipByteOrderMark(content), Trim(section), wantedKey);
+    const std::string_view wantedSection = WantedName(section);
+    const std::string_view wantedKey = WantedName(key);
+    // A nameless section is never found, not even the keys in front of the first section.
+    if (wantedSection.empty() || wantedKey.empty()) return DefaultResult(defaultText);
+    const auto value = FindValue(SkipByteOrderMark(content), wantedSection, wantedKey);
     if (!value) return DefaultResult(defaultText);
     return Limit(Unquote(*value));
 }
