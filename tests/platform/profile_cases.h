@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nuv::testing {
@@ -15,6 +16,18 @@ struct ProfileCase {
     std::string defaultText;
     std::string expected;
 };
+
+// The UTF-16 code units of a text, without byte-order mark.
+inline std::string Utf16(std::u16string_view text, bool bigEndian = false) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
 
 inline std::vector<ProfileCase> ProfileCases() {
     const std::string longValue(3000, 'v');
@@ -70,6 +83,17 @@ inline std::vector<ProfileCase> ProfileCases() {
         {"CtrlZAroundKeyAndValueIsBlank", "\x1A[A]\r\n\x1AK\x1A=\x1A" "1\r\n", "A", "K", "", "1"},
         {"CtrlZInsideValueKept", "[A]\r\nK=1\x1A" "2\r\n", "A", "K", "", "1\x1A" "2"},
         {"OtherControlsAndNoBreakSpaceKept", "[A]\r\nK=\xA0x\x1C\r\n", "A", "K", "", "\xA0x\x1C"},
+        {"Utf16LittleEndianFile", "\xFF\xFE" + Utf16(u"[DEVICE]\r\nNEEDERASE=0\r\n"), "DEVICE", "NEEDERASE", "1", "0"},
+        {"Utf16BigEndianFile", "\xFE\xFF" + Utf16(u"[DEVICE]\r\nNEEDERASE=0\r\n", true), "DEVICE", "NEEDERASE", "1", "0"},
+        {"Utf16WithoutMarkNotRead", Utf16(u"[DEVICE]\r\nNEEDERASE=0\r\n"), "DEVICE", "NEEDERASE", "1", "1"},
+        {"Utf16TextInCodePage", "\xFF\xFE" + Utf16(u"[OPTION]\r\nTITLENAME=Caf\u00E9 \u20AC\u0152\u0081 \u4E2D \U0001F600 \u0085\uFEFF\r\n"),
+         "OPTION", "TITLENAME", "", "Caf\xE9 \x80\x8C\x81 ? ?? ??"},
+        {"Utf16ZeroCharacterEndsValue", "\xFF\xFE" + Utf16(std::u16string_view(u"[A]\r\nK=a\0b\r\nL=2\r\n", 17)), "A", "L", "", "2"},
+        {"Utf8TextInCodePage", "\xEF\xBB\xBF[OPTION]\r\nTITLENAME=Caf\xC3\xA9 \xE2\x82\xAC\xC5\x92\xC2\x81 \xE4\xB8\xAD \xF0\x9F\x98\x80\r\n",
+         "OPTION", "TITLENAME", "", "Caf\xE9 \x80\x8C\x81 ? ??"},
+        {"Utf8MalformedBytesMarked", "\xEF\xBB\xBF[A]\r\nK=|\xE9!|\xE2\x82|\xC0\xAF|\xE0\x80\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\r\n",
+         "A", "K", "", "|?!|?|??|??|??|???|"},
+        {"Utf8EndingInsideCharacter", "\xEF\xBB\xBF[A]\r\nK=|\xF0\x9Fx", "A", "K", "", "|?"},
         {"DefaultTrailingBlanksDropped", "[A]\r\n", "A", "K", "dflt   ", "dflt"},
     };
 }
