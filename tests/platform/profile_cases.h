@@ -1,5 +1,14 @@
 // Tricky profile files with what the Windows profile reader returns for them.
 // Shared by the tests of our own reader and of the platform's reader.
+//
+// Where the two readers still differ, no row can hold both answers:
+// - A character outside the code page becomes '?' in ours; Windows turns some
+//   into a look-alike first (U+0100 into "A", the ideographic space into a
+//   blank) by a best-fit table that only its conversion has.
+// - An odd last byte of a UTF-16 file is no character for ours; the reader
+//   under Wine shows it as one.
+// - Ours always hands out Windows-1252; Windows uses the system's ANSI code
+//   page, which the Windows test checks to be that one.
 #pragma once
 
 #include <string>
