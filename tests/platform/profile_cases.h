@@ -39,6 +39,7 @@ inline std::string Utf16(std::u16string_view text, bool bigEndian = false) {
 }
 
 inline std::vector<ProfileCase> ProfileCases() {
+    using namespace std::literals;   // "..."s keeps the zero bytes inside a text
     const std::string longValue(3000, 'v');
     const std::string fullValue(2047, 'w');
     return {
@@ -76,9 +77,9 @@ inline std::vector<ProfileCase> ProfileCases() {
         {"SectionNameUpToLastBracket", "[ A ]]\r\nK=1\r\n", "A ]", "K", "", "1"},
         {"TextAfterClosingBracketIgnored", "[DEVICE] ; flash settings\r\nNEEDERASE=0\r\n", "DEVICE", "NEEDERASE", "1", "0"},
         {"NamelessSectionNeverFound", "[ ]\r\nK=1\r\n", "", "K", "dflt", "dflt"},
-        {"ZeroByteEndsSectionName", std::string("[A\0B]\r\nK=1\r\n", 13), "A", "K", "", "1"},
-        {"ZeroByteEndsKeyName", std::string("[A]\r\nK\0junk=1\r\n", 16), "A", "K", "", "1"},
-        {"BlankBeforeZeroByteStaysInName", std::string("[A]\r\nK \0=1\r\n", 14), "A", "K", "dflt", "dflt"},
+        {"ZeroByteEndsSectionName", "[A\0B]\r\nK=1\r\n"s, "A", "K", "", "1"},
+        {"ZeroByteEndsKeyName", "[A]\r\nK\0junk=1\r\n"s, "A", "K", "", "1"},
+        {"BlankBeforeZeroByteStaysInName", "[A]\r\nK \0=1\r\n"s, "A", "K", "dflt", "dflt"},
         {"KeyBeforeAnySectionIgnored", "K=early\r\n[A]\r\nX=1\r\n", "A", "K", "dflt", "dflt"},
         {"DuplicateKeyFirstWins", "[A]\r\nK=first\r\nK=second\r\n", "A", "K", "", "first"},
         {"DuplicateSectionFirstWins", "[A]\r\nK=first\r\n[B]\r\nX=1\r\n[a]\r\nK=second\r\n", "A", "K", "", "first"},
@@ -97,7 +98,7 @@ inline std::vector<ProfileCase> ProfileCases() {
         {"Utf16WithoutMarkNotRead", Utf16(u"[DEVICE]\r\nNEEDERASE=0\r\n"), "DEVICE", "NEEDERASE", "1", "1"},
         {"Utf16TextInCodePage", "\xFF\xFE" + Utf16(u"[OPTION]\r\nTITLENAME=Caf\u00E9 \u20AC\u0152\u0081 \u4E2D \U0001F600 \u0085\uFEFF\r\n"),
          "OPTION", "TITLENAME", "", "Caf\xE9 \x80\x8C\x81 ? ?? ??"},
-        {"Utf16ZeroCharacterEndsValue", "\xFF\xFE" + Utf16(std::u16string_view(u"[A]\r\nK=a\0b\r\nL=2\r\n", 17)), "A", "L", "", "2"},
+        {"Utf16ZeroCharacterEndsValue", "\xFF\xFE" + Utf16(u"[A]\r\nK=a\0b\r\nL=2\r\n"sv), "A", "L", "", "2"},
         {"Utf8TextInCodePage", "\xEF\xBB\xBF[OPTION]\r\nTITLENAME=Caf\xC3\xA9 \xE2\x82\xAC\xC5\x92\xC2\x81 \xE4\xB8\xAD \xF0\x9F\x98\x80\r\n",
          "OPTION", "TITLENAME", "", "Caf\xE9 \x80\x8C\x81 ? ??"},
         {"Utf8MalformedBytesMarked", "\xEF\xBB\xBF[A]\r\nK=|\xE9!|\xE2\x82|\xC0\xAF|\xE0\x80\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\r\n",
