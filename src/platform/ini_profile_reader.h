@@ -1,6 +1,8 @@
 // Our own reader of profile (INI) files, following the Windows conventions:
-// case-insensitive sections and keys, blanks around values dropped, enclosing
-// quotes removed, at most 2047 characters of a value returned.
+// case-insensitive sections and keys, blanks around names and values dropped,
+// enclosing quotes removed, at most 2047 characters of a value returned, lines
+// ended by every CR and every LF. UTF-16 files and UTF-8 files with a
+// byte-order mark are read too, their text handed out in Windows-1252.
 #pragma once
 
 #include "platform/host.h"

@@ -43,5 +43,17 @@ TEST(ProfileReader, OwnReaderSurvivesOddContent) {
     EXPECT_EQ(LookUpProfileString("[A]\r\n=v\r\n", "A", "", "d"), "d");
 }
 
+TEST(ProfileReader, UnicodeFileEndingInsideACharacter) {
+    // Nothing is read past the end: an odd last byte of a UTF-16 file is no
+    // character (the Windows reader under Wine shows it as one), and half a
+    // surrogate pair at the very end is one '?'.
+    const std::string oddByte = "\xFF\xFE" + testing::Utf16(u"[A]\r\nK=ab") + "x";
+    EXPECT_EQ(LookUpProfileString(oddByte, "A", "K", "d"), "ab");
+    const std::string halfPair = "\xFE\xFF" + testing::Utf16(u"[A]\r\nK=x\xD83D", true);
+    EXPECT_EQ(LookUpProfileString(halfPair, "A", "K", "d"), "x?");
+    EXPECT_EQ(LookUpProfileString("\xFF\xFE[", "A", "K", "d"), "d");
+    EXPECT_EQ(LookUpProfileString("\xEF\xBB\xBF[A]\r\nK=\xE2", "A", "K", "d"), "?");
+}
+
 }  // namespace
 }  // namespace nuv

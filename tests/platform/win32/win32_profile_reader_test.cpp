@@ -1,5 +1,6 @@
 // The shared table of tricky profile files against the system's own reader.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "platform/profile_cases.h"
 #include "platform/temp_folder.h"
@@ -24,6 +25,11 @@ TEST_P(Win32ProfileReaderCases, SystemReaderAgreesWithTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Win32ProfileReaderCases, ::testing::ValuesIn(ProfileCases()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(Win32ProfileReaderTest, TableExpectsTheWesternCodePage) {
+    // The table's 8-bit and Unicode rows hold what Windows-1252 makes of them.
+    EXPECT_EQ(::GetACP(), 1252u) << "run with a western locale (LANG=C or en_US)";
+}
 
 TEST(Win32ProfileReaderTest, MissingFileGivesTheDefault) {
     TempFolder folder;
