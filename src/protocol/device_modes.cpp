@@ -64,7 +64,7 @@ void SearchMode(Program& program, uint8_t mode) {
 
 enum class SizeOutcome { Firmware, Parameter, Rejected };
 
-bool IsOneOf(int32_t size, std::initializer_list<int32_t> sizes) {
+bool IsOneOf(int64_t size, std::initializer_list<int64_t> sizes) {
     return std::find(sizes.begin(), sizes.end(), size) != sizes.end();
 }
 
