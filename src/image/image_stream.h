@@ -5,10 +5,11 @@
 
 namespace nuv {
 
-// The update image held in memory.
+// The update image held in memory. Size 0 means no image is loaded.
 struct ImageStream {
     std::vector<uint8_t> bytes;
-    int32_t Size() const { return static_cast<int32_t>(bytes.size()); }
+    // A 64-bit count: a vector never holds more than fits in it, so nothing is cut.
+    int64_t Size() const { return static_cast<int64_t>(bytes.size()); }
 };
 
 }  // namespace nuv
