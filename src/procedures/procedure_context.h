@@ -22,6 +22,10 @@ struct ProcedureContext {
     const ImageStream& image;
     // Everything a procedure does to the window.
     WindowPort& window;
+    // True while a procedure runs. The procedures pump window events, so a
+    // click, a tick or a close request can arrive mid-run; while this is set
+    // a second start does nothing and closing waits for the run to end.
+    bool active = false;
 };
 
 }  // namespace nuv

@@ -1,0 +1,27 @@
+// The closing sequence that the firmware update and the load-code flow share.
+#pragma once
+
+#include <string>
+
+#include "procedures/procedure_context.h"
+
+namespace nuv {
+
+// After a verified write: finish, disconnect, remove and rescan where
+// configured, and find the device again in its application mode.
+void ReturnToApplication(ProcedureContext& context);
+
+enum class ClosingProcedure { FirmwareUpdate, LoadCodeFlow };
+
+// The OEM version texts the firmware update reports on success.
+struct OemVersions {
+    std::string newVersion;
+    std::string oldVersion;
+};
+
+// Shows the result, writes the result log (and, for the firmware update, the
+// version record), sets ExitCode 0 or 16 and closes the window as CLOSEAPP says.
+void ProcedureEpilogue(ProcedureContext& context, bool verified, ClosingProcedure procedure,
+                       const OemVersions& versions = {});
+
+}  // namespace nuv
