@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/temp_folder.h"
@@ -129,7 +130,10 @@ struct HubBench {
 
 // A hub built from a worked example, its files in a folder of their own.
 struct DescribedBench : HubBench {
-    explicit DescribedBench(const std::string& example) {
+    // files: written beside the description before it is read (name, bytes).
+    explicit DescribedBench(const std::string& example,
+                            const std::vector<std::pair<std::string, std::string>>& files = {}) {
+        for (const auto& [name, bytes] : files) folder.Write(name, bytes);
         std::string error;
         file = folder.Write("hub.ini", ExampleNamed(example));
         EXPECT_TRUE(LoadHubDescription(file, description, error)) << error;
