@@ -8,6 +8,7 @@
 #include "app/version_record.h"
 #include "platform/temp_folder.h"
 #include "platform/virtual/virtual_host.h"
+#include "sim/hub_bench.h"
 #include "sim/sim_program_fixture.h"
 #include "ui/program.h"
 #include "ui/window_control.h"
@@ -49,6 +50,23 @@ TEST(SimulatedRun, EveryRunEndsAndSaysHow) {
             EXPECT_EQ(p.now(), c.endsAt);
         }
     }
+}
+
+// Docking never ends by itself: its machine keeps ticking (here a timer that
+// never stops stands for it) while units come and go, until ENDAFTER.
+TEST(SimulatedRun, DockingRunEndsAtEndAfter) {
+    SimProgram p;
+    testing::TempFolder folder;
+    sim::HubDescription description;
+    std::string error;
+    ASSERT_TRUE(sim::LoadHubDescription(folder.Write("hub.ini", sim::ExampleNamed("docking-ends-after")),
+                                        description, error)) << error;
+    ASSERT_TRUE(sim::SetUpHub(description, p.hub, error)) << error;
+    SetTimerEnabled(p.program, kTimer2, true);
+    const SimulatedRunEnd end = RunOnVirtualClock(p.program, p.rig.virtualHost.loop, description.endAfterMs);
+    EXPECT_EQ(end.line, "simulation: ENDAFTER=600000 ms of virtual time passed; the window was closed as by the "
+                        "operator after 600000 ms of virtual time");
+    EXPECT_TRUE(p.program.form.closed);
 }
 
 TEST(SimulatedRun, VirtualHostKeepsTheRealCalendarAndRecordStore) {
