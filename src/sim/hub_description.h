@@ -33,7 +33,7 @@ struct HubDescription {
     std::vector<HubConfig> devices;
     std::vector<std::string> flashFiles;   // per device, resolved; empty: none
     std::vector<UnitFlashFile> unitFlashFiles;
-    std::vector<NamedFile> namedFiles;     // every flash and traffic file, in file order
+    std::vector<NamedFile> namedFiles;     // the traffic file, then every flash file, device by device
     std::string trafficFile;               // resolved; empty: none
     uint32_t latencyMs = 0;
     uint32_t enumerationCostMs = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ using nuv::testing::TempFolder;
 TEST(HubDescription, EveryDocumentedExampleLoads) {
     const std::vector<DocumentedExample> examples = DocumentedExamples();
     EXPECT_GE(examples.size(), 16u);
+    std::set<std::string> names;
     for (const DocumentedExample& example : examples) {
+        EXPECT_TRUE(example.name.empty() || names.insert(example.name).second) << "named twice: " << example.name;
         SCOPED_TRACE(example.text);
         TempFolder folder;
         HubDescription description;
