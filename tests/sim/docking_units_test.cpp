@@ -12,8 +12,8 @@ namespace {
 using namespace wire;
 
 struct Dock : DescribedBench {
-    Dock() : DescribedBench("docking-units-differ", {{"dock.bin", std::string(0x100, '\x11')},
-                                                     {"unit2.bin", std::string(0x100, '\x22')}}) {}
+    Dock() : DescribedBench("docking-units-differ", {{"dock.img", std::string(0x100, '\x11')},
+                                                     {"unit2.img", std::string(0x100, '\x22')}}) {}
 
     // What the host does to a unit in application mode: flash mode, one
     // byte programmed at 0x3000, back; then the dock takes it away and
@@ -57,8 +57,8 @@ TEST(DockingUnits, EachUnitHasItsKeysAndItsFlash) {
 
     std::string error;
     ASSERT_TRUE(SaveHubFlash(dock.description, dock.hub, error)) << error;
-    EXPECT_EQ(dock.folder.Read("unit2.bin")[0x3000], '\x02');
-    EXPECT_EQ(dock.folder.Read("dock.bin")[0x3000], '\x04');   // unit 4, the last docked without a file
+    EXPECT_EQ(dock.folder.Read("unit2.img")[0x3000], '\x02');
+    EXPECT_EQ(dock.folder.Read("dock.img")[0x3000], '\x04');   // unit 4, the last docked without a file
     EXPECT_EQ(device.FlashOfUnit(0)[0x3000], 0x01);
 }
 
