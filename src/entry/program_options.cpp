@@ -3,9 +3,12 @@
 #include <utility>
 
 #include "entry/entry.h"
+#include "entry/simulated_run.h"
+#include "sim/description_files.h"
 #include "sim/device_services_relay.h"
 #include "sim/hub_description.h"
 #include "sim/simulated_host.h"
+#include "ui/program.h"
 
 namespace nuv {
 
@@ -14,47 +17,40 @@ namespace {
 const std::string kSimulate = "--simulate=";
 const std::string kVirtualTime = "--virtual-time";
 
+uint32_t Refuse(std::ostream& errors, const std::string& line) {
+    errors << line << '\n';
+    return kOptionsRefused;
+}
+
 // The described hub on the real host and its clock.
-uint32_t RunOnRealTime(std::vector<std::string> args, const NativeHostFactory& makeHost,
-                       const sim::HubDescription& description, std::ostream& errors) {
-    sim::DeviceServicesRelay relay;
-    std::unique_ptr<NativeHost> native = makeHost(std::move(args), relay.services());
-    sim::SimulatedSensorHub hub(native->host().clock);
+uint32_t RunOnRealTime(NativeHost& native, sim::DeviceServicesRelay& relay, const sim::HubDescription& description,
+                       std::ostream& errors) {
+    sim::SimulatedSensorHub hub(native.host().clock);
     std::string error;
-    if (!sim::SetUpHub(description, hub, error)) {
-        errors << error << '\n';
-        return kOptionsRefused;
-    }
+    if (!sim::SetUpHub(description, hub, error)) return Refuse(errors, error);
     relay.SetTarget(hub.services());
-    const uint32_t code = RunProgram(native->host());
+    const uint32_t code = RunProgram(native.host());
     relay.SetTarget(std::nullopt);
-    if (!sim::SaveHubFlash(description, hub, error)) {
-        errors << error << '\n';
-        return kOptionsRefused;
-    }
+    if (!sim::SaveHubFlash(description, hub, error)) return Refuse(errors, error);
     return code;
 }
 
-// The whole run on virtual time and headless; the real host gives only its
-// folders and takes what the program wrote to its standard streams.
-uint32_t RunOnVirtualTime(std::vector<std::string> args, const NativeHostFactory& makeHost,
-                          const sim::HubDescription& description, std::ostream& errors) {
-    std::unique_ptr<NativeHost> native = makeHost(args, std::nullopt);
-    Host& real = native->host();
+// The whole run on virtual time and headless; the real host takes what the
+// program wrote to its standard streams, and the line that says how the run ended.
+uint32_t RunOnVirtualTime(NativeHost& native, std::vector<std::string> args, const sim::HubDescription& description,
+                          std::ostream& errors) {
+    Host& real = native.host();
     sim::SimulatedHost rig(real.exeDir, std::move(args));
-    rig.virtualHost.host.workDir = real.workDir;
     std::string error;
-    if (!sim::SetUpHub(description, rig.hub, error)) {
-        errors << error << '\n';
-        return kOptionsRefused;
-    }
-    const uint32_t code = RunProgram(rig.host());
+    if (!sim::SetUpHub(description, rig.hub, error)) return Refuse(errors, error);
+    Host host = VirtualTimeHost(real, rig);
+    Program program(host);
+    const SimulatedRunEnd end = RunOnVirtualClock(program, rig.virtualHost.loop, description.endAfterMs);
     real.system.WriteStdout(rig.virtualHost.system.stdoutText);
     real.system.WriteStderr(rig.virtualHost.system.stderrText);
-    if (!sim::SaveHubFlash(description, rig.hub, error)) {
-        errors << error << '\n';
-        return kOptionsRefused;
-    }
+    uint32_t code = end.exitCode;
+    if (!sim::SaveHubFlash(description, rig.hub, error)) code = Refuse(errors, error);
+    errors << end.line << '\n';
     return code;
 }
 
@@ -85,21 +81,21 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
                                std::ostream& errors) {
     ProgramOptions options;
     std::string error;
-    if (!ReadProgramOptions(args, options, error)) {
-        errors << error << '\n';
-        return kOptionsRefused;
-    }
+    if (!ReadProgramOptions(args, options, error)) return Refuse(errors, error);
     if (options.simulateFile.empty()) {
         std::unique_ptr<NativeHost> native = makeHost(std::move(args), std::nullopt);
         return RunProgram(native->host());
     }
     sim::HubDescription description;
-    if (!sim::LoadHubDescription(options.simulateFile, description, error)) {
-        errors << error << '\n';
-        return kOptionsRefused;
-    }
-    return options.virtualTime ? RunOnVirtualTime(std::move(args), makeHost, description, errors)
-                               : RunOnRealTime(std::move(args), makeHost, description, errors);
+    if (!sim::LoadHubDescription(options.simulateFile, description, error)) return Refuse(errors, error);
+    sim::DeviceServicesRelay relay;
+    std::unique_ptr<NativeHost> native =
+        makeHost(args, options.virtualTime ? std::nullopt : std::optional<DeviceServices>(relay.services()));
+    // The files the run will write are checked where the host keeps its own.
+    const Host& host = native->host();
+    if (!sim::CheckNamedFiles(description, host.exeDir, host.workDir, error)) return Refuse(errors, error);
+    return options.virtualTime ? RunOnVirtualTime(*native, std::move(args), description, errors)
+                               : RunOnRealTime(*native, relay, description, errors);
 }
 
 }  // namespace nuv

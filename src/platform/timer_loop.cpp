@@ -106,17 +106,29 @@ void TimerLoop::RunUntilClosed() {
     while (!ended_) {
         HandlePendingEvents();
         if (ended_) break;
-        std::optional<uint32_t> next = MsUntilNextEvent(clock_.TickCount());
-        if (!next && !ExternalInputPossible()) {
-            // Nothing can happen any more: close as the title bar would.
-            WindowEvent close;
-            close.kind = EventKind::CloseRequest;
-            Dispatch(close);
-            ended_ = true;
+        const uint32_t now = clock_.TickCount();
+        if (limit_ && Reached(now, *limit_)) {
+            CloseAsOperator(LoopEnding::TimeLimit);
             break;
         }
-        BlockFor(next ? *next : 1000);
+        std::optional<uint32_t> next = MsUntilNextEvent(now);
+        if (!next && !ExternalInputPossible()) {
+            CloseAsOperator(LoopEnding::NothingLeft);
+            break;
+        }
+        uint32_t wait = next ? *next : 1000;
+        if (limit_) wait = std::min(wait, *limit_ - now);
+        BlockFor(wait);
     }
+}
+
+// Nothing the program does ends the run, so the operator's close does.
+void TimerLoop::CloseAsOperator(LoopEnding why) {
+    ending_ = why;
+    WindowEvent close;
+    close.kind = EventKind::CloseRequest;
+    Dispatch(close);
+    ended_ = true;
 }
 
 void TimerLoop::RunUntil(uint32_t tick) {

@@ -11,6 +11,14 @@
 
 namespace nuv {
 
+// How RunUntilClosed came to an end.
+enum class LoopEnding {
+    Running,       // not ended yet
+    Closed,        // a handler closed the window
+    NothingLeft,   // no timer ran and no input was left: closed as the title bar would
+    TimeLimit,     // the time limit passed: closed as the title bar would
+};
+
 class TimerLoop : public EventLoop {
 public:
     explicit TimerLoop(Clock& clock) : clock_(clock) {}
@@ -22,13 +30,20 @@ public:
     void HandlePendingEvents() override;
     void WaitForEvents(uint32_t maxMs) override;
     void RunUntilClosed() override;
-    void EndLoop() override { ended_ = true; }
+    void EndLoop() override {
+        if (ending_ == LoopEnding::Running) ending_ = LoopEnding::Closed;
+        ended_ = true;
+    }
     bool Ended() const override { return ended_; }
 
     // Input arriving at a given tick (a click, a key, the title-bar close).
     void ScheduleInput(uint32_t atTick, WindowEvent event);
     // Runs the loop until the given tick or until it ends, whichever is first.
     void RunUntil(uint32_t tick);
+    // From this tick on, RunUntilClosed closes the window as the title bar
+    // would, at the first moment no handler runs, even while timers keep running.
+    void SetTimeLimit(uint32_t tick) { limit_ = tick; }
+    LoopEnding ending() const { return ending_; }
 
 protected:
     // Blocks for at most ms or until input arrives. Default: a plain sleep,
@@ -60,11 +75,14 @@ private:
     void FireTimer(int id);
     std::optional<uint32_t> MsUntilNextEvent(uint32_t now) const;
     void Dispatch(const WindowEvent& event);
+    void CloseAsOperator(LoopEnding why);
 
     Dispatcher dispatch_;
     std::map<int, Timer> timers_;
     std::vector<Input> inputs_;   // in the order they were scheduled
     bool ended_ = false;
+    LoopEnding ending_ = LoopEnding::Running;
+    std::optional<uint32_t> limit_;
 };
 
 }  // namespace nuv

@@ -1,6 +1,5 @@
 #include "sim/description_reader.h"
 
-#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -8,25 +7,19 @@
 
 namespace nuv::sim {
 
-namespace {
-
-std::string Upper(std::string text) {
+std::string UpperCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
-std::string Trim(const std::string& text) {
+std::string TrimBlanks(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) return "";
     const auto last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
 }
 
-// The upper-cased name of a "[name]" line (already trimmed).
-std::string SectionOf(const std::string& line) {
-    const auto close = line.find(']');
-    return Upper(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
-}
+namespace {
 
 int DigitValue(char c, int base) {
     int digit = -1;
@@ -61,12 +54,24 @@ bool ParseDescriptionNumber(const std::string& text, uint32_t& value) {
     return true;
 }
 
+const std::string& DescriptionReader::SectionOf(const char* key) const {
+    for (const std::string& section : sections_) {
+        if (!LookUpProfileString(content_, section, key, "").empty()) return section;
+        if (ownOnly_) break;
+    }
+    return sections_.front();
+}
+
 std::string DescriptionReader::Text(const char* key) const {
-    return LookUpProfileString(content_, section_, key, "");
+    return LookUpProfileString(content_, SectionOf(key), key, "");
 }
 
 bool DescriptionReader::Refuse(const char* key, const std::string& why) {
-    error_ = DescriptionErrorLine(file_, "[" + section_ + "] " + key + "=" + Text(key) + " " + why);
+    return RefuseWith("[" + SectionOf(key) + "] " + key + "=" + Text(key) + " " + why);
+}
+
+bool DescriptionReader::RefuseWith(const std::string& what) {
+    error_ = DescriptionErrorLine(file_, what);
     return false;
 }
 
@@ -93,7 +98,7 @@ bool DescriptionReader::Flag(const char* key, bool& out) {
 
 bool DescriptionReader::Choice(const char* key, std::initializer_list<std::pair<const char*, int>> choices,
                                int& out) {
-    const std::string text = Upper(Text(key));
+    const std::string text = UpperCase(Text(key));
     if (text.empty()) return true;
     std::string names;
     for (const auto& [name, value] : choices) {
@@ -114,45 +119,12 @@ bool DescriptionReader::Numbers(const char* key, uint32_t high, std::vector<uint
     std::string item;
     while (std::getline(items, item, ',')) {
         uint32_t value = 0;
-        if (!ParseDescriptionNumber(Trim(item), value)) return Refuse(key, "is not a list of numbers");
+        if (!ParseDescriptionNumber(TrimBlanks(item), value)) return Refuse(key, "is not a list of numbers");
         if (value > high) return Refuse(key, "holds a number out of range");
         values.push_back(value);
     }
     out = std::move(values);
     return true;
-}
-
-std::vector<std::string> SectionNames(const std::string& content) {
-    std::vector<std::string> names;
-    std::istringstream lines(content);
-    std::string line;
-    while (std::getline(lines, line)) {
-        line = Trim(line);
-        if (!line.empty() && line[0] == '[') names.push_back(SectionOf(line));
-    }
-    return names;
-}
-
-std::string FindUnknownKey(const std::string& content, const std::string& sectionPrefix,
-                           const std::vector<std::string>& knownKeys) {
-    std::istringstream lines(content);
-    std::string line;
-    std::string section;
-    while (std::getline(lines, line)) {
-        line = Trim(line);
-        if (line.empty() || line[0] == ';') continue;
-        if (line[0] == '[') {
-            section = SectionOf(line);
-            continue;
-        }
-        if (section.rfind(sectionPrefix, 0) != 0) continue;
-        const auto equals = line.find('=');
-        const std::string key = Upper(Trim(line.substr(0, equals)));
-        if (std::find(knownKeys.begin(), knownKeys.end(), key) == knownKeys.end()) {
-            return "[" + section + "] " + line;
-        }
-    }
-    return "";
 }
 
 }  // namespace nuv::sim

@@ -4,8 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "sim/hub_mode.h"
+#include "sim/request_rules.h"
 #include "wire/wire_format.h"
 
 namespace nuv::sim {
@@ -13,9 +17,18 @@ namespace nuv::sim {
 using wire::Family;
 using wire::UsagePair;
 
-// Which firmware shows an interface: the application firmware, the flash
-// mode, or none (unplugged, or between two modes).
-enum class HubMode { Application, Flash, Absent };
+// The firmware a device starts after the finishing request or a power-up.
+enum class ReturnMode {
+    Application,   // always its application firmware
+    Flash,         // always its flash mode
+    Image,         // the application firmware when its application area holds an image, else flash mode
+};
+
+// What a transfer gets while the device is busy erasing or programming.
+enum class BusyReply {
+    Fail,     // the transfer fails
+    Ignore,   // reported as done: a request is lost, a fetch answers zeros
+};
 
 // Faults, all deterministic: counts are taken per device, and the rate is
 // drawn from the seed.
@@ -31,9 +44,20 @@ struct FaultPlan {
     bool noFlashEntry = false;           // the flash-mode request is ignored
     bool noReturn = false;               // after the finishing request nothing comes back
     uint32_t unplugAfter = 0;            // unplugged after this many transfers (0: never)
+    uint32_t unplugAfterMs = 0;          // unplugged this long after the unit attached (0: never)
+    uint32_t replugAfterMs = 0;          // plugged in again this long after an unplug (0: stays away)
     uint32_t dockRemoveAfterMs = 0;      // docking: taken away this long after returning (0: never)
     uint32_t dockNextAfterMs = 0;        // docking: the next unit comes this long after the removal
     uint32_t dockUnits = 1;              // docking: units docked in turn, the first included
+    std::vector<RequestRule> requestRules;   // by-request faults; the first that picks a request acts
+};
+
+struct HubConfig;
+
+// A docked unit that differs from the first: its number (2 and up) and its whole description.
+struct UnitConfig {
+    uint32_t unit = 2;
+    std::shared_ptr<const HubConfig> config;
 };
 
 struct HubConfig {
@@ -49,6 +73,8 @@ struct HubConfig {
     uint8_t reportId = wire::kFixedReportId;   // the one report ID the application firmware answers
     uint32_t flashEntryDelayMs = 800;    // flash-mode request until the flash-mode interface shows
     uint32_t returnDelayMs = 800;        // finishing request until the application interface shows
+    ReturnMode returnMode = ReturnMode::Application;
+    uint32_t arriveAfterMs = 0;          // attaches this long after the start (0: there from the start)
 
     uint32_t flashSize = 0x20000;
     std::vector<uint8_t> flash;          // initial content; shorter than flashSize: the rest is 0xFF
@@ -58,8 +84,15 @@ struct HubConfig {
     uint32_t parameterFlashAddress = 0x1FC00;
     uint32_t parameterBufferAddress = 0x201000;
     uint8_t parameterLength = 200;
+    std::optional<uint8_t> savedParameterLength;   // length reported from the first save on; none: unchanged
+
+    uint32_t eraseTimeMs = 0;            // busy time per erased 1 KB block
+    uint32_t programTimeMs = 0;          // busy time per programmed page
+    BusyReply whileBusy = BusyReply::Fail;
 
     FaultPlan faults;
+    // Docking: units 2 and up that have a description of their own; the others are like this one.
+    std::vector<UnitConfig> otherUnits;
 
     // Host-service failures of this device's interfaces, for discovery tests.
     bool openFails = false;

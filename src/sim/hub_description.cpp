@@ -1,10 +1,12 @@
 #include "sim/hub_description.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 #include <iterator>
+#include <system_error>
 
+#include "sim/description_layout.h"
 #include "sim/description_reader.h"
 #include "sim/simulated_hub.h"
 #include "wire/wire_format.h"
@@ -13,17 +15,41 @@ namespace nuv::sim {
 
 namespace {
 
-const std::vector<std::string> kSimulationKeys = {"DEVICES", "TRAFFIC", "LATENCY", "ENUMERATIONCOST", "OTHERHID"};
+const std::vector<std::string> kSimulationKeys = {"DEVICES",  "TRAFFIC", "LATENCY",
+                                                  "ENUMERATIONCOST", "OTHERHID", "ENDAFTER"};
 const std::vector<std::string> kDeviceKeys = {
     "FAMILY", "MODE", "FLASHUSAGE", "VID", "PID", "REV", "FLASHPID", "FLASHREV", "REPORTID",
-    "FLASHENTRYDELAY", "RETURNDELAY", "FLASHFILE", "FLASHSIZE", "IDENTIFICATION", "RAMADDRESS", "RAMSIZE",
-    "PARAMADDRESS", "PARAMBUFFER", "PARAMLENGTH", "SEED", "FAILEVERY", "FAILBURSTAT", "FAILBURSTLENGTH",
-    "FAILRATE", "WRONGCHECKSUMEVERY", "STUCKPAGES", "WRONGECHOEVERY", "NOFLASHENTRY", "NORETURN",
-    "UNPLUGAFTER", "DOCKREMOVEAFTER", "DOCKNEXTAFTER", "DOCKUNITS"};
+    "FLASHENTRYDELAY", "RETURNDELAY", "RETURNMODE", "ARRIVEAFTER", "FLASHFILE", "FLASHSIZE", "IDENTIFICATION",
+    "RAMADDRESS", "RAMSIZE", "PARAMADDRESS", "PARAMBUFFER", "PARAMLENGTH", "PARAMSAVEDLENGTH", "ERASETIME",
+    "PROGRAMTIME", "WHILEBUSY", "SEED", "FAILEVERY", "FAILBURSTAT", "FAILBURSTLENGTH", "FAILRATE",
+    "WRONGCHECKSUMEVERY", "STUCKPAGES", "WRONGECHOEVERY", "NOFLASHENTRY", "NORETURN", "UNPLUGAFTER",
+    "UNPLUGTIME", "REPLUGAFTER", "DOCKREMOVEAFTER", "DOCKNEXTAFTER", "DOCKUNITS"};
+// Keys of the device or the dock as a whole, which a unit section cannot change.
+const std::vector<std::string> kStationKeys = {"DOCKUNITS", "ARRIVEAFTER"};
 
+constexpr uint32_t kMaxFaultRules = 32;
 constexpr uint32_t kMax24 = 0xFFFFFF;
 constexpr uint32_t kMaxDelay = 3600000;
+constexpr uint32_t kMaxBusy = 60000;
+constexpr uint32_t kMaxRunTime = 86400000;
 constexpr uint32_t kMaxCount = 0x7FFFFFFF;
+
+bool Holds(const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool IsRuleKey(const std::string& key) {
+    for (uint32_t n = 1; n <= kMaxFaultRules; ++n)
+        if (key == "FAULT" + std::to_string(n)) return true;
+    return false;
+}
+
+bool IsKnownKey(const std::string& section, const std::string& key) {
+    if (section == "SIMULATION") return Holds(kSimulationKeys, key);
+    const bool unit = section.find('.') != std::string::npos;
+    if (unit && Holds(kStationKeys, key)) return false;
+    return Holds(kDeviceKeys, key) || IsRuleKey(key);
+}
 
 // Only a regular file is read: reading a folder throws from the stream.
 bool ReadFile(const std::string& path, std::string& content) {
@@ -45,32 +71,54 @@ std::string Resolve(const std::string& descriptionFile, const std::string& name)
     return slash == std::string::npos ? name : descriptionFile.substr(0, slash + 1) + name;
 }
 
-bool ReadIdentity(DescriptionReader& r, HubConfig& c) {
+// A unit section's MODE and FLASHFILE are its own: a unit is not in the
+// device's start mode, nor does it take over the device's file by name.
+bool ReadMode(DescriptionReader& r, bool unit, int& mode) {
+    r.OwnSectionOnly(unit);
+    const bool ok = r.Choice("MODE", {{"APPLICATION", 0}, {"FLASH", 1}, {"ABSENT", 2}}, mode);
+    r.OwnSectionOnly(false);
+    return ok;
+}
+
+bool ReadIdentity(DescriptionReader& r, bool unit, HubConfig& c) {
     int family = static_cast<int>(c.family);
     if (!r.Choice("FAMILY", {{"DEFAULT", 0}, {"FF85", 1}, {"FF89", 2}, {"FF52", 3}}, family)) return false;
     int mode = 0;
-    if (!r.Choice("MODE", {{"APPLICATION", 0}, {"FLASH", 1}, {"ABSENT", 2}}, mode)) return false;
+    if (!ReadMode(r, unit, mode)) return false;
     c = DefaultHubConfig(static_cast<Family>(family), static_cast<HubMode>(mode));
     if (!r.Number("FLASHUSAGE", 0, 0xFFFF, c.flashUsage)) return false;
     if (!IsDefaultFlashUsage(c.flashUsage)) {
         return r.Refuse("FLASHUSAGE", "is not one of 0xDB, 0xD0, 0xDD");
     }
-    return r.Number("VID", 0, 0xFFFF, c.vendorId) && r.Number("PID", 0, 0xFFFF, c.productId) &&
-           r.Number("REV", 0, 0xFFFF, c.revision) && r.Number("FLASHPID", 0, 0xFFFF, c.flashProductId) &&
-           r.Number("FLASHREV", 0, 0xFFFF, c.flashRevision) && r.Number("REPORTID", 0, 0xFF, c.reportId) &&
-           r.Number("FLASHENTRYDELAY", 0, kMaxDelay, c.flashEntryDelayMs) &&
-           r.Number("RETURNDELAY", 0, kMaxDelay, c.returnDelayMs);
+    int returnMode = 0;
+    const bool ok =
+        r.Number("VID", 0, 0xFFFF, c.vendorId) && r.Number("PID", 0, 0xFFFF, c.productId) &&
+        r.Number("REV", 0, 0xFFFF, c.revision) && r.Number("FLASHPID", 0, 0xFFFF, c.flashProductId) &&
+        r.Number("FLASHREV", 0, 0xFFFF, c.flashRevision) && r.Number("REPORTID", 0, 0xFF, c.reportId) &&
+        r.Number("FLASHENTRYDELAY", 0, kMaxDelay, c.flashEntryDelayMs) &&
+        r.Number("RETURNDELAY", 0, kMaxDelay, c.returnDelayMs) &&
+        r.Choice("RETURNMODE", {{"APPLICATION", 0}, {"FLASH", 1}, {"IMAGE", 2}}, returnMode) &&
+        r.Number("ARRIVEAFTER", 0, kMaxDelay, c.arriveAfterMs);
+    if (!ok) return false;
+    c.returnMode = static_cast<ReturnMode>(returnMode);
+    if (c.arriveAfterMs != 0 && c.mode == HubMode::Absent) {
+        return r.Refuse("ARRIVEAFTER", "needs MODE=APPLICATION or MODE=FLASH to arrive in");
+    }
+    return true;
 }
 
 bool ReadMemoryMap(DescriptionReader& r, HubConfig& c) {
     std::vector<uint32_t> identification;
+    uint32_t savedLength = 0x100;   // none
     if (!r.Number("FLASHSIZE", 1, 0xF00000, c.flashSize) || !r.Numbers("IDENTIFICATION", 0xFF, identification) ||
         !r.Number("RAMADDRESS", 0, kMax24, c.ramAddress) || !r.Number("RAMSIZE", 0, 0x100000, c.ramSize) ||
         !r.Number("PARAMADDRESS", 0, kMax24, c.parameterFlashAddress) ||
         !r.Number("PARAMBUFFER", 0, kMax24, c.parameterBufferAddress) ||
-        !r.Number("PARAMLENGTH", 0, 0xFF, c.parameterLength)) {
+        !r.Number("PARAMLENGTH", 0, 0xFF, c.parameterLength) ||
+        !r.Number("PARAMSAVEDLENGTH", 0, 0xFF, savedLength)) {
         return false;
     }
+    if (savedLength <= 0xFF) c.savedParameterLength = static_cast<uint8_t>(savedLength);
     if (!r.Text("IDENTIFICATION").empty()) {
         if (identification.size() != 3) return r.Refuse("IDENTIFICATION", "does not hold three bytes");
         for (size_t i = 0; i < 3; ++i) c.identification[i] = static_cast<uint8_t>(identification[i]);
@@ -78,6 +126,29 @@ bool ReadMemoryMap(DescriptionReader& r, HubConfig& c) {
     const uint64_t ramEnd = uint64_t{c.ramAddress} + c.ramSize;
     if (c.ramSize != 0 && (c.ramAddress < c.flashSize || ramEnd > wire::kIdentificationAddress)) {
         return r.Refuse("RAMADDRESS", "puts the RAM over the flash or the identification bytes");
+    }
+    return true;
+}
+
+bool ReadBusy(DescriptionReader& r, HubConfig& c) {
+    int reply = 0;
+    if (!r.Number("ERASETIME", 0, kMaxBusy, c.eraseTimeMs) || !r.Number("PROGRAMTIME", 0, kMaxBusy, c.programTimeMs) ||
+        !r.Choice("WHILEBUSY", {{"FAIL", 0}, {"IGNORE", 1}}, reply)) {
+        return false;
+    }
+    c.whileBusy = static_cast<BusyReply>(reply);
+    return true;
+}
+
+bool ReadRules(DescriptionReader& r, FaultPlan& f) {
+    for (uint32_t n = 1; n <= kMaxFaultRules; ++n) {
+        const std::string key = "FAULT" + std::to_string(n);
+        const std::string text = r.Text(key.c_str());
+        if (text.empty()) continue;
+        RequestRule rule;
+        std::string why;
+        if (!ParseRequestRule(UpperCase(text), rule, why)) return r.Refuse(key.c_str(), why);
+        f.requestRules.push_back(rule);
     }
     return true;
 }
@@ -91,8 +162,15 @@ bool ReadFaults(DescriptionReader& r, FaultPlan& f) {
            r.Numbers("STUCKPAGES", kMax24, f.stuckPages) &&
            r.Number("WRONGECHOEVERY", 0, kMaxCount, f.wrongEchoEvery) && r.Flag("NOFLASHENTRY", f.noFlashEntry) &&
            r.Flag("NORETURN", f.noReturn) && r.Number("UNPLUGAFTER", 0, kMaxCount, f.unplugAfter) &&
+           r.Number("UNPLUGTIME", 0, kMaxDelay, f.unplugAfterMs) &&
+           r.Number("REPLUGAFTER", 0, kMaxDelay, f.replugAfterMs) &&
            r.Number("DOCKREMOVEAFTER", 0, kMaxDelay, f.dockRemoveAfterMs) &&
-           r.Number("DOCKNEXTAFTER", 0, kMaxDelay, f.dockNextAfterMs) && r.Number("DOCKUNITS", 1, 1000, f.dockUnits);
+           r.Number("DOCKNEXTAFTER", 0, kMaxDelay, f.dockNextAfterMs) && r.Number("DOCKUNITS", 1, 1000, f.dockUnits) &&
+           ReadRules(r, f);
+}
+
+bool ReadConfig(DescriptionReader& r, bool unit, HubConfig& c) {
+    return ReadIdentity(r, unit, c) && ReadMemoryMap(r, c) && ReadBusy(r, c) && ReadFaults(r, c.faults);
 }
 
 bool LoadFlash(DescriptionReader& r, const std::string& path, HubConfig& c) {
@@ -109,21 +187,165 @@ bool LoadFlash(DescriptionReader& r, const std::string& path, HubConfig& c) {
     return true;
 }
 
-bool ReadDevice(const std::string& file, const std::string& content, int number, HubDescription& d,
-                std::string& error) {
-    DescriptionReader r(file, content, "DEVICE" + std::to_string(number));
+// One [DEVICEn] or [DEVICEn.UNITk] section, read but its flash not loaded yet.
+struct SectionRead {
+    std::string section;
+    int unit = 0;             // counted from 0
     HubConfig config;
-    const std::string flashFile = Resolve(file, r.Text("FLASHFILE"));
-    const bool ok = ReadIdentity(r, config) && ReadMemoryMap(r, config) && ReadFaults(r, config.faults) &&
-                    LoadFlash(r, flashFile, config);
-    if (!ok) {
-        error = r.error();
+    std::string flashValue;   // as written in this very section
+    std::string flashPath;
+};
+
+uint64_t MemoryOf(const HubConfig& c) { return uint64_t{c.flashSize} + c.ramSize; }
+
+class DescriptionLoad {
+public:
+    DescriptionLoad(const std::string& file, const std::string& content, std::vector<std::string> sections)
+        : file_(file), content_(content), sections_(std::move(sections)) {}
+
+    bool Run(HubDescription& d) {
+        d.file = file_;
+        uint32_t devices = 1;
+        if (!ReadSimulation(d, devices) || !CheckCounted("DEVICE", devices, "[SIMULATION] DEVICES")) return false;
+        for (uint32_t n = 1; n <= devices; ++n)
+            if (!ReadDevice(n)) return false;
+        return CheckMemory() && LoadFlashFiles() && Fill(d);
+    }
+
+    std::string error;
+
+private:
+    bool Fail(const std::string& line) {
+        error = line;
         return false;
     }
-    d.devices.push_back(std::move(config));
-    d.flashFiles.push_back(flashFile);
-    return true;
-}
+
+    bool ReadSimulation(HubDescription& d, uint32_t& devices) {
+        DescriptionReader r(file_, content_, "SIMULATION");
+        if (!r.Number("DEVICES", 0, 64, devices) || !r.Number("LATENCY", 0, 60000, d.latencyMs) ||
+            !r.Number("ENUMERATIONCOST", 0, 60000, d.enumerationCostMs) ||
+            !r.Number("OTHERHID", 0, 64, d.otherInterfaces) || !r.Number("ENDAFTER", 1, kMaxRunTime, d.endAfterMs)) {
+            return Fail(r.error());
+        }
+        d.trafficFile = Resolve(file_, r.Text("TRAFFIC"));
+        if (!d.trafficFile.empty()) d.namedFiles.push_back({"SIMULATION", "TRAFFIC", r.Text("TRAFFIC"), d.trafficFile});
+        return true;
+    }
+
+    // Sections "<prefix>n" (and "<prefix>n.UNITk") whose n the count does not reach
+    // would be dropped without a word.
+    bool CheckCounted(const std::string& prefix, uint32_t count, const std::string& counter) {
+        for (const std::string& section : sections_) {
+            if (section.rfind(prefix, 0) != 0) continue;
+            const std::string number = section.substr(prefix.size(), section.find('.') - prefix.size());
+            if (std::stoul(number) > count) {
+                return Fail(DescriptionErrorLine(file_, "[" + section + "] is not counted by " + counter + "=" +
+                                                            std::to_string(count)));
+            }
+        }
+        return true;
+    }
+
+    bool ReadSection(const std::vector<std::string>& lookup, int unit) {
+        DescriptionReader r(file_, content_, lookup);
+        SectionRead read{lookup.front(), unit, {}, "", ""};
+        if (!ReadConfig(r, unit != 0, read.config)) return Fail(r.error());
+        r.OwnSectionOnly(true);
+        read.flashValue = r.Text("FLASHFILE");
+        read.flashPath = Resolve(file_, read.flashValue);
+        reads_.push_back(std::move(read));
+        return true;
+    }
+
+    bool ReadDevice(uint32_t n) {
+        const std::string device = "DEVICE" + std::to_string(n);
+        if (!ReadSection({device}, 0)) return false;
+        const size_t first = reads_.size() - 1;
+        const uint32_t units = reads_[first].config.faults.dockUnits;
+        const std::string prefix = device + ".UNIT";
+        for (const std::string& section : sections_) {
+            if (section.rfind(prefix, 0) != 0) continue;
+            const uint32_t k = static_cast<uint32_t>(std::stoul(section.substr(prefix.size())));
+            if (k == 1) return Fail(DescriptionErrorLine(file_, "[" + section + "] is unit 1, which [" + device + "] describes"));
+            if (k > units) {
+                return Fail(DescriptionErrorLine(file_, "[" + section + "] is not counted by [" + device +
+                                                            "] DOCKUNITS=" + std::to_string(units)));
+            }
+            if (!ReadSection({section, device}, static_cast<int>(k) - 1)) return false;
+        }
+        devices_.push_back(first);
+        return true;
+    }
+
+    // The units of the device whose first section is reads_[first].
+    std::vector<const SectionRead*> UnitsOf(size_t first) const {
+        std::vector<const SectionRead*> units;
+        for (size_t i = first + 1; i < reads_.size() && reads_[i].unit != 0; ++i) units.push_back(&reads_[i]);
+        return units;
+    }
+
+    bool CheckMemory() {
+        uint64_t total = 0;
+        for (size_t first : devices_) {
+            const HubConfig& base = reads_[first].config;
+            const auto units = UnitsOf(first);
+            uint64_t memory = MemoryOf(base) * (base.faults.dockUnits - units.size());
+            for (const SectionRead* unit : units) memory += MemoryOf(unit->config);
+            total += memory;
+            if (total > kDescriptionMemoryCap) {
+                return Fail(DescriptionErrorLine(
+                    file_, "[" + reads_[first].section + "] FLASHSIZE=" + std::to_string(base.flashSize) +
+                               " RAMSIZE=" + std::to_string(base.ramSize) + " DOCKUNITS=" +
+                               std::to_string(base.faults.dockUnits) + " brings the memory of all devices to " +
+                               std::to_string(total) + " bytes, above the cap of " +
+                               std::to_string(kDescriptionMemoryCap)));
+            }
+        }
+        return true;
+    }
+
+    bool LoadFlashFiles() {
+        for (size_t first : devices_) {
+            SectionRead& device = reads_[first];
+            for (size_t i = first; i < reads_.size() && (i == first || reads_[i].unit != 0); ++i) {
+                SectionRead& read = reads_[i];
+                DescriptionReader r(file_, content_, read.section);
+                if (read.unit != 0 && read.flashValue.empty()) {
+                    read.config.flash = device.config.flash;   // the device's file, read once
+                    continue;
+                }
+                if (!LoadFlash(r, read.flashPath, read.config)) return Fail(r.error());
+            }
+        }
+        return true;
+    }
+
+    bool Fill(HubDescription& d) {
+        for (size_t first : devices_) {
+            SectionRead& device = reads_[first];
+            const size_t index = d.devices.size();
+            for (const SectionRead* unit : UnitsOf(first)) {
+                device.config.otherUnits.push_back(
+                    {static_cast<uint32_t>(unit->unit) + 1, std::make_shared<const HubConfig>(unit->config)});
+                if (unit->flashValue.empty()) continue;
+                d.unitFlashFiles.push_back({index, unit->unit, unit->flashPath});
+            }
+            for (size_t i = first; i < reads_.size() && (i == first || reads_[i].unit != 0); ++i) {
+                const SectionRead& read = reads_[i];
+                if (!read.flashValue.empty()) d.namedFiles.push_back({read.section, "FLASHFILE", read.flashValue, read.flashPath});
+            }
+            d.flashFiles.push_back(device.flashPath);
+            d.devices.push_back(std::move(device.config));
+        }
+        return true;
+    }
+
+    const std::string& file_;
+    const std::string& content_;
+    std::vector<std::string> sections_;
+    std::vector<SectionRead> reads_;   // device by device, each followed by its unit sections
+    std::vector<size_t> devices_;      // where each device's first section stands in reads_
+};
 
 }  // namespace
 
@@ -133,37 +355,13 @@ bool LoadHubDescription(const std::string& file, HubDescription& description, st
         error = DescriptionErrorLine(file, "cannot be read");
         return false;
     }
-    for (const auto& [prefix, keys] : {std::pair{"SIMULATION", kSimulationKeys}, std::pair{"DEVICE", kDeviceKeys}}) {
-        const std::string unknown = FindUnknownKey(content, prefix, keys);
-        if (!unknown.empty()) {
-            error = DescriptionErrorLine(file, unknown + " is not a known key");
-            return false;
-        }
-    }
+    std::vector<std::string> sections;
+    if (!CheckDescriptionLayout(file, content, IsKnownKey, sections, error)) return false;
+    DescriptionLoad load(file, content, std::move(sections));
     HubDescription d;
-    d.file = file;
-    DescriptionReader r(file, content, "SIMULATION");
-    uint32_t devices = 1;
-    if (!r.Number("DEVICES", 0, 64, devices) || !r.Number("LATENCY", 0, 60000, d.latencyMs) ||
-        !r.Number("ENUMERATIONCOST", 0, 60000, d.enumerationCostMs) ||
-        !r.Number("OTHERHID", 0, 64, d.otherInterfaces)) {
-        error = r.error();
+    if (!load.Run(d)) {
+        error = load.error;
         return false;
-    }
-    // A device section that DEVICES does not count would be dropped without a word.
-    for (const std::string& section : SectionNames(content)) {
-        if (section.rfind("DEVICE", 0) != 0) continue;
-        bool counted = false;
-        for (uint32_t n = 1; n <= devices && !counted; ++n) counted = section == "DEVICE" + std::to_string(n);
-        if (!counted) {
-            error = DescriptionErrorLine(file, "[" + section + "] is not counted by [SIMULATION] DEVICES=" +
-                                                   std::to_string(devices));
-            return false;
-        }
-    }
-    d.trafficFile = Resolve(file, r.Text("TRAFFIC"));
-    for (uint32_t n = 1; n <= devices; ++n) {
-        if (!ReadDevice(file, content, static_cast<int>(n), d, error)) return false;
     }
     description = std::move(d);
     return true;
@@ -182,17 +380,36 @@ bool SetUpHub(const HubDescription& description, SimulatedSensorHub& hub, std::s
     return true;
 }
 
+namespace {
+
+bool WriteFlash(const std::string& path, const std::vector<uint8_t>& flash) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(flash.data()), static_cast<std::streamsize>(flash.size()));
+    return static_cast<bool>(out);
+}
+
+bool HasOwnFile(const HubDescription& d, size_t device, int unit) {
+    return std::any_of(d.unitFlashFiles.begin(), d.unitFlashFiles.end(),
+                       [&](const UnitFlashFile& f) { return f.device == device && f.unit == unit; });
+}
+
+}  // namespace
+
 bool SaveHubFlash(const HubDescription& description, SimulatedSensorHub& hub, std::string& error) {
+    auto failed = [&](const std::string& path) {
+        error = DescriptionErrorLine(description.file, "flash cannot be written to " + path);
+        return false;
+    };
     for (size_t i = 0; i < description.flashFiles.size(); ++i) {
+        const SimDevice& device = hub.device(static_cast<int>(i));
         const std::string& path = description.flashFiles[i];
-        if (path.empty()) continue;
-        const std::vector<uint8_t>& flash = hub.device(static_cast<int>(i)).flash();
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(flash.data()), static_cast<std::streamsize>(flash.size()));
-        if (!out) {
-            error = DescriptionErrorLine(description.file, "flash of [DEVICE" + std::to_string(i + 1) +
-                                                               "] cannot be written to " + path);
-            return false;
+        int unit = device.unit();
+        while (unit > 0 && HasOwnFile(description, i, unit)) --unit;
+        if (!path.empty() && !WriteFlash(path, device.FlashOfUnit(unit))) return failed(path);
+    }
+    for (const UnitFlashFile& file : description.unitFlashFiles) {
+        if (!WriteFlash(file.path, hub.device(static_cast<int>(file.device)).FlashOfUnit(file.unit))) {
+            return failed(file.path);
         }
     }
     return true;

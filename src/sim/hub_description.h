@@ -1,7 +1,9 @@
-// The simulated machine described by an INI file: the hubs, their flash
-// files and faults, the traffic record file and the link's timing.
+// The simulated machine described by an INI file: the hubs, their docked
+// units, flash files and faults, the traffic record file, the link's timing
+// and how long a virtual-time run may last.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,15 +13,36 @@ namespace nuv::sim {
 
 class SimulatedSensorHub;
 
+// A file the description names, which the run will write.
+struct NamedFile {
+    std::string section;   // e.g. "DEVICE1.UNIT2"
+    std::string key;       // FLASHFILE or TRAFFIC
+    std::string value;     // as written
+    std::string path;      // resolved against the description's folder
+};
+
+// The flash file of one docked unit that names its own.
+struct UnitFlashFile {
+    size_t device = 0;
+    int unit = 0;          // counted from 0, as SimDevice counts
+    std::string path;
+};
+
 struct HubDescription {
     std::string file;                      // the description itself
     std::vector<HubConfig> devices;
     std::vector<std::string> flashFiles;   // per device, resolved; empty: none
+    std::vector<UnitFlashFile> unitFlashFiles;
+    std::vector<NamedFile> namedFiles;     // the traffic file, then every flash file, device by device
     std::string trafficFile;               // resolved; empty: none
     uint32_t latencyMs = 0;
     uint32_t enumerationCostMs = 0;
     uint32_t otherInterfaces = 0;          // plain HID interfaces ahead of the hubs
+    uint32_t endAfterMs = 3600000;         // a virtual-time run is ended after this much virtual time
 };
+
+// The most memory (flash and RAM of every device and docked unit) a description may ask for.
+constexpr uint64_t kDescriptionMemoryCap = 64ull << 20;
 
 // Reads and checks the whole description, flash files included. On failure
 // error holds one line naming the file, the key and the value.
@@ -28,7 +51,9 @@ bool LoadHubDescription(const std::string& file, HubDescription& description, st
 // Builds the described machine on an empty hub.
 bool SetUpHub(const HubDescription& description, SimulatedSensorHub& hub, std::string& error);
 
-// Writes each device's flash back to its file, so a later run sees it.
+// Writes each flash file back, so a later run sees it: a unit's own file
+// gets that unit's flash, a device's file the flash of the last unit docked
+// that names no file of its own.
 bool SaveHubFlash(const HubDescription& description, SimulatedSensorHub& hub, std::string& error);
 
 }  // namespace nuv::sim

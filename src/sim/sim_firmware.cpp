@@ -1,5 +1,6 @@
-// The two firmwares of a simulated device: the application firmware, which
-// echoes what it does not understand, and the flash mode with its page buffer.
+// The two firmwares of a simulated device behind its wire: the application
+// firmware, which echoes what it does not understand, and the flash mode
+// with its page buffer, which answers only the requests that have an answer.
 #include <algorithm>
 
 #include "sim/sim_device.h"
@@ -8,18 +9,98 @@ namespace nuv::sim {
 
 using namespace wire;
 
-void SimDevice::HandleSet(uint8_t reportId, const uint8_t* payload, uint32_t now) {
-    if (mode_ == HubMode::Application && reportId == config_.reportId) {
-        ApplicationSet(payload, now);
-    } else if (mode_ == HubMode::Flash && reportId == kFlashReportId) {
-        FlashSet(payload, now);
+namespace {
+
+bool TouchesBootRegion(const DeviceRequest& request) {
+    const bool writes = request.kind == RequestKind::EraseBlocks || request.kind == RequestKind::ProgramPage ||
+                        request.kind == RequestKind::WriteMemory;
+    return writes && request.TouchesRange(0, kBootRegionSize);
+}
+
+// A byte that went wrong on the way: never the one that was meant.
+void Spoil(uint8_t& byte) { byte = static_cast<uint8_t>(~byte); }
+
+}  // namespace
+
+TransferOutcome SimDevice::Transfer(Direction direction, uint8_t* report, uint32_t now) {
+    const bool isSet = direction == Direction::Set;
+    const DeviceRequest request = isSet ? ReadRequest(mode(), report[0], config_.reportId, report + 1) : DeviceRequest{};
+    const bool lineFails = faults_.TransferFails();
+    const bool busy = !lineFails && Busy(now);
+    const std::optional<RuleEffect> effect = isSet ? faults_.SetAttempt(request, report, !lineFails && !busy)
+                                                   : std::nullopt;
+    TransferOutcome outcome;
+    outcome.bootRegion = TouchesBootRegion(request);
+    if (outcome.bootRegion) {
+        bootTouches_.push_back({now, unit_, request.kind, request.address, request.length, !lineFails && !busy});
     }
-    // Reports on any other ID are accepted and ignored.
+    if (lineFails || (busy && config_.whileBusy == BusyReply::Fail)) {
+        outcome.ok = false;
+    } else if (busy) {
+        outcome.ok = true;   // a busy device drops the request, or answers nothing
+        if (!isSet) std::fill(report + 1, report + kFeatureReportSize, 0);
+    } else if (isSet) {
+        outcome.ok = TakeSet(request, report, effect, now);
+    } else {
+        HandleGet(report[0], report + 1);
+        if (corruptNextFetch_) Spoil(report[1 + kAddressedHeader]);
+        corruptNextFetch_ = false;
+        outcome.ok = true;
+    }
+    AfterTransfer(now);
+    faults_.TransferEnded(isSet, outcome.ok);
+    return outcome;
+}
+
+void SimDevice::AfterTransfer(uint32_t now) {
+    const uint32_t limit = config_.faults.unplugAfter;
+    if (limit != 0 && faults_.transfers() == limit) PowerOff(true, now);
+}
+
+// A Set that got to the firmware, under the rule acting on it; whether the transfer reports success.
+bool SimDevice::TakeSet(const DeviceRequest& request, uint8_t* report, std::optional<RuleEffect> effect,
+                        uint32_t now) {
+    uint8_t* payload = report + 1;
+    if (!effect) {
+        HandleRequest(request, report[0], payload, now);
+        return true;
+    }
+    switch (*effect) {
+        case RuleEffect::Fail: return false;
+        case RuleEffect::Unplug: PowerOff(true, now); return false;
+        case RuleEffect::Took: HandleRequest(request, report[0], payload, now); return false;
+        case RuleEffect::Ignore: return true;
+        case RuleEffect::Stale: {
+            const auto before = answer_;
+            HandleRequest(request, report[0], payload, now);
+            answer_ = before;
+            return true;
+        }
+        case RuleEffect::Corrupt:
+            if (request.kind == RequestKind::LoadPageBuffer) Spoil(payload[kLoadHeader]);
+            if (request.kind == RequestKind::WriteMemory) Spoil(payload[kAddressedHeader]);
+            HandleRequest(request, report[0], payload, now);
+            corruptNextFetch_ = request.kind == RequestKind::ReadMemory || request.kind == RequestKind::ReadFlash;
+            return true;
+        case RuleEffect::Wrong:
+            HandleRequest(request, report[0], payload, now);
+            if (request.kind == RequestKind::PageBufferChecksum) {
+                PutCount16(&answer_[1], static_cast<uint16_t>(GetCount16(&answer_[1]) + 1));
+            } else {
+                answer_[1] = static_cast<uint8_t>(answer_[1] + 1);   // the address echo
+            }
+            return true;
+    }
+    return true;
+}
+
+void SimDevice::HandleSet(uint8_t reportId, const uint8_t* payload, uint32_t now) {
+    HandleRequest(ReadRequest(mode(), reportId, config_.reportId, payload), reportId, payload, now);
 }
 
 void SimDevice::HandleGet(uint8_t reportId, uint8_t* payload) const {
-    const bool answered = (mode_ == HubMode::Application && reportId == config_.reportId) ||
-                          (mode_ == HubMode::Flash && reportId == kFlashReportId);
+    const bool answered = (mode() == HubMode::Application && reportId == config_.reportId) ||
+                          (mode() == HubMode::Flash && reportId == kFlashReportId);
     if (answered) {
         std::copy(answer_.begin(), answer_.end(), payload);
     } else {
@@ -27,55 +108,55 @@ void SimDevice::HandleGet(uint8_t reportId, uint8_t* payload) const {
     }
 }
 
-void SimDevice::ApplicationSet(const uint8_t* payload, uint32_t now) {
-    std::copy(payload, payload + kPayloadSize, answer_.begin());   // the echo
-    switch (payload[0]) {
-        case kEnterFlashMode:
+void SimDevice::HandleRequest(const DeviceRequest& request, uint8_t reportId, const uint8_t* payload,
+                              uint32_t now) {
+    // The application firmware echoes every report on its ID; requests with an answer replace the echo.
+    if (mode() == HubMode::Application && reportId == config_.reportId) {
+        std::copy(payload, payload + kPayloadSize, answer_.begin());
+    }
+    switch (request.kind) {
+        case RequestKind::FlashEntry:
             if (config_.faults.noFlashEntry) break;
-            Show(HubMode::Absent);
-            Schedule(Step::ShowFlash, now, config_.flashEntryDelayMs);
+            BeginSwitch();
+            Schedule(Event::ShowFlash, now, config_.flashEntryDelayMs);
             break;
-        case kParameterControl: AnswerParameterControl(payload[1]); break;
-        case kReadMemory:
-        case kReadMemoryHigh: AnswerReadMemory(payload); break;
-        case kWriteMemory:
-        case kWriteMemoryHigh: WriteMemory(payload); break;
-        default: break;
+        case RequestKind::ParameterControl: AnswerParameterControl(payload[1]); break;
+        case RequestKind::ReadMemory: AnswerReadMemory(payload); break;
+        case RequestKind::WriteMemory: WriteMemory(payload); break;
+        case RequestKind::ClearPageBuffer: pageBuffer_.fill(0xFF); break;
+        case RequestKind::LoadPageBuffer: LoadPageBuffer(payload); break;
+        case RequestKind::EraseBlocks: EraseBlocks(request, now); break;
+        case RequestKind::ProgramPage: ProgramPage(request, now); break;
+        case RequestKind::FinishFlash: Finish(now); break;
+        case RequestKind::PageBufferChecksum: AnswerChecksum(); break;
+        case RequestKind::ReadFlash: AnswerReadFlash(payload); break;
+        case RequestKind::Handshake:
+        case RequestKind::None: break;   // echoed above, or dropped in flash mode
     }
 }
 
-void SimDevice::FlashSet(const uint8_t* payload, uint32_t now) {
-    std::copy(payload, payload + kPayloadSize, answer_.begin());
-    switch (payload[0]) {
-        case kClearPageBuffer: pageBuffer_.fill(0xFF); break;
-        case kLoadPageBuffer: LoadPageBuffer(payload); break;
-        case kEraseBlocks: EraseBlocks(GetAddress24(payload + 1), GetCount16(payload + 4)); break;
-        case kProgramPage: ProgramPage(GetAddress24(payload + 1), GetCount16(payload + 4)); break;
-        case kFinishFlash:
-            Show(HubMode::Absent);
-            if (!config_.faults.noReturn) Schedule(Step::ShowApplication, now, config_.returnDelayMs);
-            break;
-        case kPageBufferChecksum: AnswerChecksum(); break;
-        case kReadFlash: AnswerReadFlash(payload); break;
-        case kReadMemory:
-        case kReadMemoryHigh: AnswerReadMemory(payload); break;
-        default: break;
+void SimDevice::Finish(uint32_t now) {
+    BeginSwitch();
+    if (!config_.faults.noReturn) {
+        Schedule(Event::Return, now, config_.returnDelayMs);
+    } else if (config_.faults.dockRemoveAfterMs != 0) {
+        Schedule(Event::DockRemove, now, config_.faults.dockRemoveAfterMs);   // silent, but still taken away
     }
 }
 
 void SimDevice::AnswerParameterControl(uint8_t selector) {
-    const uint32_t length = config_.parameterLength;
     if (selector == kSaveParameterBuffer) {
-        for (uint32_t i = 0; i < length; ++i) {
+        for (uint32_t i = 0; i < parameterLength_; ++i) {
             WriteByte(config_.parameterFlashAddress + i, ReadByte(config_.parameterBufferAddress + i));
         }
+        if (config_.savedParameterLength) parameterLength_ = *config_.savedParameterLength;
     }
     answer_.fill(0);
     answer_[0] = kParameterControl;
     answer_[1] = selector;
     PutAddress24(&answer_[kParameterFlashAddressAt], config_.parameterFlashAddress);
     PutAddress24(&answer_[kParameterBufferAddressAt], config_.parameterBufferAddress);
-    answer_[kParameterLengthAt] = static_cast<uint8_t>(length);
+    answer_[kParameterLengthAt] = parameterLength_;
 }
 
 void SimDevice::AnswerReadMemory(const uint8_t* payload) {
@@ -104,18 +185,23 @@ void SimDevice::LoadPageBuffer(const uint8_t* payload) {
     }
 }
 
-void SimDevice::EraseBlocks(uint32_t address, uint32_t blocks) {
-    const uint64_t start = address - address % kPageSize;
-    const uint64_t end = std::min<uint64_t>(start + uint64_t{blocks} * kPageSize, flash_.size());
-    for (uint64_t i = start; i < end; ++i) flash_[i] = 0xFF;
+void SimDevice::MakeBusy(uint32_t now, uint64_t ms) {
+    busyFrom_ = now;
+    busyFor_ = static_cast<uint32_t>(std::min<uint64_t>(ms, 0x7FFFFFFF));
+}
+
+void SimDevice::EraseBlocks(const DeviceRequest& request, uint32_t now) {
+    const uint64_t end = std::min<uint64_t>(uint64_t{request.address} + request.length, flash_.size());
+    for (uint64_t i = request.address; i < end; ++i) flash_[i] = 0xFF;
+    MakeBusy(now, uint64_t{config_.eraseTimeMs} * (request.length / kPageSize));
 }
 
 // Programming can only clear bits: unerased flash keeps the AND of old and new.
-void SimDevice::ProgramPage(uint32_t address, uint32_t length) {
-    if (faults_.PageStuck(address)) return;
-    const uint32_t n = std::min<uint32_t>(length, kPageSize);
-    for (uint32_t i = 0; i < n && uint64_t{address} + i < flash_.size(); ++i) {
-        flash_[address + i] &= pageBuffer_[i];
+void SimDevice::ProgramPage(const DeviceRequest& request, uint32_t now) {
+    MakeBusy(now, config_.programTimeMs);
+    if (faults_.PageStuck(request.address)) return;
+    for (uint32_t i = 0; i < request.length && uint64_t{request.address} + i < flash_.size(); ++i) {
+        flash_[request.address + i] &= pageBuffer_[i];
     }
 }
 

@@ -132,8 +132,12 @@ bool SimHidServices::Transfer(DeviceHandle handle, uint8_t* report, uint32_t len
         lastError_ = kErrorInvalidParameter;
     } else if (e != nullptr) {
         entry.device = e->index;
-        ok = bus_.Carry(e->index, report, direction, entry.tick);
-        if (!ok) lastError_ = kErrorGenFailure;
+        const Endpoint endpoint = *e;
+        const TransferOutcome outcome = bus_.Carry(e->index, report, direction, entry.tick);
+        ok = outcome.ok;
+        entry.bootRegion = outcome.bootRegion;
+        // A device that left the bus during the transfer is no longer connected.
+        if (!ok) lastError_ = bus_.StillThere(endpoint) ? kErrorGenFailure : kErrorDeviceNotConnected;
         if (ok && direction == Direction::Get) std::memcpy(entry.report.data(), report, entry.report.size());
     }
     entry.ok = ok;

@@ -38,7 +38,7 @@ SimulatedSensorHub::SimulatedSensorHub(Clock& clock) : clock_(clock) {
 }
 
 int SimulatedSensorHub::AddDevice(HubConfig config) {
-    devices_.push_back(std::make_unique<SimDevice>(std::move(config)));
+    devices_.push_back(std::make_unique<SimDevice>(std::move(config), clock_.TickCount()));
     const int index = static_cast<int>(devices_.size()) - 1;
     order_.emplace_back(true, index);
     return index;
@@ -114,18 +114,8 @@ bool SimulatedSensorHub::StillThere(const Endpoint& endpoint) {
     return dev.Visible() && dev.incarnation() == endpoint.incarnation;
 }
 
-bool SimulatedSensorHub::Carry(int device, uint8_t* report, Direction direction, uint32_t tick) {
-    SimDevice& dev = *devices_[static_cast<size_t>(device)];
-    const bool fails = dev.TransferFails();
-    if (!fails) {
-        if (direction == Direction::Set) {
-            dev.HandleSet(report[0], report + 1, tick);
-        } else {
-            dev.HandleGet(report[0], report + 1);
-        }
-    }
-    dev.AfterTransfer();
-    return !fails;
+TransferOutcome SimulatedSensorHub::Carry(int device, uint8_t* report, Direction direction, uint32_t tick) {
+    return devices_[static_cast<size_t>(device)]->Transfer(direction, report, tick);
 }
 
 // --- Device nodes ------------------------------------------------------

@@ -75,9 +75,9 @@ public:
     std::vector<Endpoint> VisibleEndpoints();
     // False when the hub behind the interface went away since it was listed.
     bool StillThere(const Endpoint& endpoint);
-    // Carries one report to a hub's firmware (payload after the report ID);
-    // false when the device's fault plan fails the transfer.
-    bool Carry(int device, uint8_t* report, Direction direction, uint32_t tick);
+    // Carries one report (byte 0 the report ID) to a hub, whose faults decide
+    // whether the transfer succeeds.
+    TransferOutcome Carry(int device, uint8_t* report, Direction direction, uint32_t tick);
     std::vector<NodeMember> PresentNodes();
     // False when the node went away since it was listed.
     bool RemoveNode(const NodeMember& node);

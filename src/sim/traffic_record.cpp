@@ -26,9 +26,10 @@ std::vector<TrafficEntry> TrafficRecord::Successful(Direction direction, DeviceH
 
 std::string FormatTrafficLine(const TrafficEntry& entry) {
     char head[80];
-    std::snprintf(head, sizeof head, "%10u %6llu dev%d %s %s", entry.tick,
+    std::snprintf(head, sizeof head, "%10u %6llu dev%d %s %s %s", entry.tick,
                   static_cast<unsigned long long>(entry.handle), entry.device,
-                  entry.direction == Direction::Set ? "SET" : "GET", entry.ok ? "ok  " : "FAIL");
+                  entry.direction == Direction::Set ? "SET" : "GET", entry.ok ? "ok  " : "FAIL",
+                  entry.bootRegion ? "BOOT" : "    ");
     std::string line = head;
     for (uint8_t byte : entry.report) {
         char hex[4];

@@ -20,6 +20,7 @@ struct TrafficEntry {
     int device = -1;                     // index of the simulated device
     Direction direction = Direction::Set;
     bool ok = false;                     // false: the transfer failed
+    bool bootRegion = false;             // an erase or program touching the boot region
     std::array<uint8_t, wire::kFeatureReportSize> report{};   // byte 0 the report ID; a Get holds the answer
     uint8_t reportId() const { return report[0]; }
     uint8_t payload(int n) const { return report[static_cast<size_t>(n) + 1]; }

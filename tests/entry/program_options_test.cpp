@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,27 +79,38 @@ struct EntryRig {
     }
 };
 
+// The last line on errors, which a virtual-time run leaves to say how it ended.
+std::string LastLine(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t start = text.rfind('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// The hub's files live in a folder of their own: a *.bin beside the
+// executable would be an update image candidate.
 TEST(ProgramOptions, VirtualTimeRunEndsAndWritesTheFlashBackUnchanged) {
     EntryRig rig;
+    rig.folder.MakeFolder("sim");
     std::string flash(0x20000, '\0');
     for (size_t i = 0; i < flash.size(); ++i) flash[i] = static_cast<char>(i * 7 + i / 1024);
-    rig.folder.Write("hub.bin", flash);
-    const std::string description = rig.folder.Write("hub.ini",
+    rig.folder.Write("sim/hub.bin", flash);
+    const std::string description = rig.folder.Write("sim/hub.ini",
                                                      "[SIMULATION]\nDEVICES=1\nTRAFFIC=traffic.log\n"
                                                      "[DEVICE1]\nFAMILY=DEFAULT\nFLASHFILE=hub.bin\n");
     rig.Run({"/S", "--simulate=" + description, "--virtual-time"});
-    EXPECT_EQ(rig.errors.str(), "");
+    EXPECT_EQ(LastLine(rig.errors.str()).rfind("simulation: ", 0), 0u) << rig.errors.str();
     EXPECT_EQ(rig.hostsMade, 1);
-    EXPECT_EQ(rig.folder.Read("hub.bin"), flash);
-    EXPECT_TRUE(rig.folder.Exists("traffic.log"));
+    EXPECT_EQ(rig.folder.Read("sim/hub.bin"), flash);
+    EXPECT_TRUE(rig.folder.Exists("sim/traffic.log"));
 }
 
 TEST(ProgramOptions, MissingFlashFileIsWrittenAsErasedFlash) {
     EntryRig rig;
+    rig.folder.MakeFolder("sim");
     const std::string description =
-        rig.folder.Write("hub.ini", "[DEVICE1]\nFLASHFILE=new.bin\nFLASHSIZE=0x400\nMODE=ABSENT\n");
+        rig.folder.Write("sim/hub.ini", "[DEVICE1]\nFLASHFILE=new.bin\nFLASHSIZE=0x400\nMODE=ABSENT\n");
     rig.Run({"/S", "--simulate=" + description, "--virtual-time"});
-    EXPECT_EQ(rig.folder.Read("new.bin"), std::string(0x400, '\xFF'));
+    EXPECT_EQ(rig.folder.Read("sim/new.bin"), std::string(0x400, '\xFF'));
 }
 
 TEST(ProgramOptions, BadOptionOrDescriptionIsRefusedBeforeAnythingElse) {
@@ -135,6 +150,117 @@ TEST(ProgramOptions, BadOptionOrDescriptionIsRefusedBeforeAnythingElse) {
     EXPECT_EQ(rig.Run({"--bogus"}), kOptionsRefused);
     EXPECT_EQ(rig.errors.str(), "Unknown option: --bogus\n");
     EXPECT_EQ(rig.hostsMade, 0);
+}
+
+// Every file and folder below root, with the files' bytes.
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        tree[entry.path().string()] =
+            entry.is_directory() ? "<folder>" : std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return tree;
+}
+
+// The executable's folder holds what a description must never overwrite; the
+// description lies in sim/ below it.
+struct HostileRig : EntryRig {
+    HostileRig() {
+        folder.Write("DRAV.ini", "[OPTION]\n");
+        folder.Write("fw.bin", "image");
+        folder.MakeFolder("Old_PCB");
+        folder.Write("Old_PCB/board.bin", "board");
+        folder.MakeFolder("sim/sub");
+        folder.Write("sim/plain.txt", "text");
+    }
+    // Refused with exit code 2 and the one line, and not a byte written anywhere.
+    void ExpectRefused(const std::string& content, const std::string& line) {
+        const std::string file = folder.Write("sim/hub.ini", content);
+        const auto before = Tree(folder.path());
+        EXPECT_EQ(Run({"/S", "--simulate=" + file, "--virtual-time"}), kOptionsRefused);
+        EXPECT_EQ(errors.str(), "Simulated device description \"" + file + "\": " + line + "\n");
+        EXPECT_EQ(Tree(folder.path()), before);
+    }
+};
+
+TEST(ProgramOptions, HostileDescriptionIsRefusedAndWritesNothing) {
+    const std::string sectionForms = " is not a section of a description ([SIMULATION], [DEVICEn] or [DEVICEn.UNITk])";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string line;
+    } cases[] = {
+        {"itself", "[DEVICE1]\nFLASHFILE=hub.ini\n", "[DEVICE1] FLASHFILE=hub.ini is the description itself"},
+        {"configuration", "[DEVICE1]\nFLASHFILE=../DRAV.ini\n",
+         "[DEVICE1] FLASHFILE=../DRAV.ini is the configuration file"},
+        {"candidate", "[DEVICE1]\nFLASHFILE=../fw.bin\n", "[DEVICE1] FLASHFILE=../fw.bin is an update image candidate"},
+        {"future candidate", "[DEVICE1]\nFLASHFILE=../Old_PCB/NEW.BIN\n",
+         "[DEVICE1] FLASHFILE=../Old_PCB/NEW.BIN is an update image candidate"},
+        {"board folder not made yet", "[SIMULATION]\nTRAFFIC=../New_PCB/t.bin\n",
+         "[SIMULATION] TRAFFIC=../New_PCB/t.bin is an update image candidate"},
+        {"trace file", "[SIMULATION]\nTRAFFIC=../Mesaage.log\n",
+         "[SIMULATION] TRAFFIC=../Mesaage.log is a file the program writes itself"},
+        {"result log", "[DEVICE1]\nFLASHFILE=../NUVDRAVlog20260101120000.txt\n",
+         "[DEVICE1] FLASHFILE=../NUVDRAVlog20260101120000.txt is a file the program writes itself"},
+        {"read-back dump", "[DEVICE1]\nFLASHFILE=../flashbin.000\n",
+         "[DEVICE1] FLASHFILE=../flashbin.000 is a file the program writes itself"},
+        {"two devices", "[SIMULATION]\nDEVICES=2\n[DEVICE1]\nFLASHFILE=a.img\n[DEVICE2]\nFLASHFILE=./sub/../a.img\n",
+         "[DEVICE2] FLASHFILE=./sub/../a.img is named by [DEVICE1] FLASHFILE as well"},
+        {"unit and device", "[DEVICE1]\nFLASHFILE=a.img\nDOCKUNITS=2\n[DEVICE1.UNIT2]\nFLASHFILE=a.img\n",
+         "[DEVICE1.UNIT2] FLASHFILE=a.img is named by [DEVICE1] FLASHFILE as well"},
+        {"traffic and flash", "[SIMULATION]\nTRAFFIC=a.img\n[DEVICE1]\nFLASHFILE=a.img\n",
+         "[DEVICE1] FLASHFILE=a.img is named by [SIMULATION] TRAFFIC as well"},
+        {"missing folder", "[DEVICE1]\nFLASHFILE=none/a.img\n",
+         "[DEVICE1] FLASHFILE=none/a.img lies in a folder that does not exist"},
+        {"folder is a file", "[DEVICE1]\nFLASHFILE=plain.txt/a.img\n",
+         "[DEVICE1] FLASHFILE=plain.txt/a.img lies in a folder that does not exist"},
+        {"traffic is a folder", "[SIMULATION]\nTRAFFIC=sub\n", "[SIMULATION] TRAFFIC=sub is not a file"},
+        {"duplicate key", "[DEVICE1]\nFAILEVERY=4\nfailevery=5\n", "[DEVICE1] failevery=5 gives FAILEVERY a second time"},
+        {"duplicate section", "[DEVICE1]\n[SIMULATION]\n[DEVICE1]\n", "[DEVICE1] stands twice"},
+        {"spaces", "[ DEVICE1 ]\n", "[ DEVICE1 ]" + sectionForms},
+        {"doubled bracket", "[[DEVICE1]]\n", "[[DEVICE1]]" + sectionForms},
+        {"lower case", "[device1]\n", "[device1]" + sectionForms},
+        {"leading zero", "[DEVICE01]\n", "[DEVICE01]" + sectionForms},
+        {"text after the bracket", "[DEVICE1] x\n", "[DEVICE1] x" + sectionForms},
+        {"unit 1", "[DEVICE1]\nDOCKUNITS=2\n[DEVICE1.UNIT1]\n", "[DEVICE1.UNIT1] is unit 1, which [DEVICE1] describes"},
+        {"uncounted unit", "[DEVICE1]\nDOCKUNITS=2\n[DEVICE1.UNIT3]\n",
+         "[DEVICE1.UNIT3] is not counted by [DEVICE1] DOCKUNITS=2"},
+        {"station key in a unit", "[DEVICE1]\nDOCKUNITS=2\n[DEVICE1.UNIT2]\nDOCKUNITS=3\n",
+         "[DEVICE1.UNIT2] DOCKUNITS=3 is not a known key"},
+        {"key before any section", "FAILEVERY=4\n[DEVICE1]\n", "FAILEVERY=4 stands before any section"},
+        {"not a key line", "[DEVICE1]\nFAILEVERY\n", "[DEVICE1] FAILEVERY is not a KEY=VALUE line"},
+        {"binary", std::string("[DEVICE1]\nFAMILY=FF89\n\0\x01", 24), "is not a text file (byte 0x00 at offset 22)"},
+        {"memory of many devices",
+         "[SIMULATION]\nDEVICES=5\n[DEVICE1]\nFLASHSIZE=0xF00000\nRAMSIZE=0\n[DEVICE2]\nFLASHSIZE=0xF00000\nRAMSIZE=0\n"
+         "[DEVICE3]\nFLASHSIZE=0xF00000\nRAMSIZE=0\n[DEVICE4]\nFLASHSIZE=0xF00000\nRAMSIZE=0\n"
+         "[DEVICE5]\nFLASHSIZE=0xF00000\nRAMSIZE=0\n",
+         "[DEVICE5] FLASHSIZE=15728640 RAMSIZE=0 DOCKUNITS=1 brings the memory of all devices to 78643200 bytes, "
+         "above the cap of 67108864"},
+        {"memory of many units", "[DEVICE1]\nFLASHSIZE=0x100000\nDOCKUNITS=100\n",
+         "[DEVICE1] FLASHSIZE=1048576 RAMSIZE=8192 DOCKUNITS=100 brings the memory of all devices to 105676800 bytes, "
+         "above the cap of 67108864"},
+        {"bad fault rule", "[DEVICE1]\nFAULT1=PROGRAM #0 FAIL\n",
+         "[DEVICE1] FAULT1=PROGRAM #0 FAIL has a bad occurrence #0 (#n, #n-m or #n-, counted from 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileRig rig;
+        rig.ExpectRefused(c.content, c.line);
+    }
+}
+
+// Another name for a protected file is still that file.
+TEST(ProgramOptions, FileReachedByALinkIsRefusedAsItsTarget) {
+    HostileRig rig;
+    std::error_code error;
+    std::filesystem::create_hard_link(rig.folder.Path("DRAV.ini"), rig.folder.Path("sim/config.img"), error);
+    if (!error) rig.ExpectRefused("[DEVICE1]\nFLASHFILE=config.img\n", "[DEVICE1] FLASHFILE=config.img is the configuration file");
+#ifndef _WIN32
+    HostileRig linked;
+    std::filesystem::create_directory_symlink(linked.folder.path(), linked.folder.Path("sim/exe"));
+    linked.ExpectRefused("[DEVICE1]\nFLASHFILE=exe/fw.bin\n", "[DEVICE1] FLASHFILE=exe/fw.bin is an update image candidate");
+#endif
 }
 
 }  // namespace

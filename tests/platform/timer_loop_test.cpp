@@ -84,6 +84,25 @@ TEST(TimerLoop, NothingLeftToHappenClosesTheWindow) {
     loop.RunUntilClosed();
     EXPECT_EQ(seen, (Seen{{100, 4}, {2500, -17}, {2500, 0}}));
     EXPECT_TRUE(loop.Ended());
+    EXPECT_EQ(loop.ending(), LoopEnding::NothingLeft);
+}
+
+// A timer that never stops keeps the window open; the limit closes it, but
+// only once the handler that runs at the limit has ended.
+TEST(TimerLoop, TimeLimitClosesTheWindowBetweenHandlers) {
+    VirtualClock clock;
+    TimerLoop loop(clock);
+    Seen seen;
+    loop.SetDispatcher([&](const WindowEvent& e) {
+        seen.emplace_back(clock.TickCount(), e.kind == EventKind::CloseRequest ? 0 : Label(e));
+        if (e.kind == EventKind::TimerTick) clock.Sleep(700);
+        if (e.kind == EventKind::CloseRequest) loop.EndLoop();
+    });
+    loop.StartTimer(1, 1000);
+    loop.SetTimeLimit(2500);
+    loop.RunUntilClosed();
+    EXPECT_EQ(seen, (Seen{{1000, 1}, {2000, 1}, {2700, 0}}));
+    EXPECT_EQ(loop.ending(), LoopEnding::TimeLimit);
 }
 
 TEST(WaitHelper, ReturnsOneMoreThanRequestedOrMore) {

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/temp_folder.h"
 #include "platform/virtual/virtual_clock.h"
+#include "sim/hub_bench.h"
 #include "sim/simulated_hub.h"
 
 namespace nuv::sim {
@@ -17,29 +19,17 @@ namespace {
 
 using nuv::testing::TempFolder;
 
-std::vector<std::string> DocumentedExamples() {
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    std::ifstream in(root / "docs" / "simulated-device.md");
-    const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> examples;
-    for (size_t at = doc.find("```ini\n"); at != std::string::npos; at = doc.find("```ini\n", at)) {
-        const size_t start = at + 7;
-        const size_t end = doc.find("```", start);
-        examples.push_back(doc.substr(start, end - start));
-        at = end;
-    }
-    return examples;
-}
-
 TEST(HubDescription, EveryDocumentedExampleLoads) {
-    const std::vector<std::string> examples = DocumentedExamples();
+    const std::vector<DocumentedExample> examples = DocumentedExamples();
     EXPECT_GE(examples.size(), 16u);
-    for (const std::string& example : examples) {
-        SCOPED_TRACE(example);
+    std::set<std::string> names;
+    for (const DocumentedExample& example : examples) {
+        EXPECT_TRUE(example.name.empty() || names.insert(example.name).second) << "named twice: " << example.name;
+        SCOPED_TRACE(example.text);
         TempFolder folder;
         HubDescription description;
         std::string error;
-        ASSERT_TRUE(LoadHubDescription(folder.Write("hub.ini", example), description, error)) << error;
+        ASSERT_TRUE(LoadHubDescription(folder.Write("hub.ini", example.text), description, error)) << error;
         VirtualClock clock;
         SimulatedSensorHub hub(clock);
         EXPECT_TRUE(SetUpHub(description, hub, error)) << error;

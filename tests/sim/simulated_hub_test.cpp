@@ -8,61 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual/virtual_clock.h"
+#include "sim/hub_bench.h"
 
 namespace nuv::sim {
 namespace {
-
-// Talks to the simulated hub the way the host services are used: enumerate,
-// open, and exchange raw 64-byte reports.
-struct HubBench {
-    VirtualClock clock;
-    SimulatedSensorHub hub{clock};
-
-    std::vector<HidCaps> VisibleUsages() {
-        std::vector<HidCaps> usages;
-        const DeviceInfoSet set = hub.hid().GetInterfaceSet();
-        for (uint32_t i = 0; hub.hid().EnumInterface(set, i); ++i) {
-            const DeviceHandle handle = Open(set, i);
-            PreparsedData data = 0;
-            HidCaps caps;
-            if (hub.hid().GetPreparsedData(handle, data) && hub.hid().GetCaps(data, caps)) usages.push_back(caps);
-            hub.hid().FreePreparsedData(data);
-            hub.hid().CloseDevice(handle);
-        }
-        hub.hid().DestroyInterfaceSet(set);
-        return usages;
-    }
-
-    DeviceHandle Open(DeviceInfoSet set, uint32_t index) {
-        uint32_t size = 0;
-        hub.hid().GetInterfaceDetail(set, index, nullptr, 0, size);
-        std::string path(size, '\0');
-        if (!hub.hid().GetInterfaceDetail(set, index, path.data(), size, size)) return 0;
-        return hub.hid().OpenDevice(path.c_str());
-    }
-
-    DeviceHandle OpenFirst() {
-        const DeviceInfoSet set = hub.hid().GetInterfaceSet();
-        const DeviceHandle handle = Open(set, 0);
-        hub.hid().DestroyInterfaceSet(set);
-        return handle;
-    }
-
-    bool Send(DeviceHandle handle, uint8_t reportId, std::vector<uint8_t> payload) {
-        std::array<uint8_t, 64> report{};
-        report[0] = reportId;
-        std::copy(payload.begin(), payload.end(), report.begin() + 1);
-        return hub.hid().SetFeature(handle, report.data(), 64);
-    }
-
-    std::array<uint8_t, 64> Fetch(DeviceHandle handle, uint8_t reportId) {
-        std::array<uint8_t, 64> report{};
-        report[0] = reportId;
-        EXPECT_TRUE(hub.hid().GetFeature(handle, report.data(), 64));
-        return report;
-    }
-};
 
 std::vector<uint8_t> Handshake() {
     const std::string text = "Vandrel Co Ltd";

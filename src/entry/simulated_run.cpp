@@ -1,0 +1,41 @@
+#include "entry/simulated_run.h"
+
+#include "entry/entry.h"
+#include "ui/program.h"
+
+namespace nuv {
+
+namespace {
+
+std::string EndLine(LoopEnding ending, uint32_t ranMs, uint32_t endAfterMs) {
+    const std::string ran = std::to_string(ranMs) + " ms of virtual time";
+    switch (ending) {
+        case LoopEnding::Closed: return "simulation: the program closed its window after " + ran;
+        case LoopEnding::NothingLeft:
+            return "simulation: nothing more could happen (no timer running, no input scheduled); "
+                   "the window was closed as by the operator after " + ran;
+        case LoopEnding::TimeLimit:
+            return "simulation: ENDAFTER=" + std::to_string(endAfterMs) +
+                   " ms of virtual time passed; the window was closed as by the operator after " + ran;
+        case LoopEnding::Running: break;
+    }
+    return "simulation: the program ended without its window closing after " + ran;
+}
+
+}  // namespace
+
+Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig) {
+    VirtualHost& v = rig.virtualHost;
+    v.clock.SetStartTime(real.clock.Now());
+    return {v.clock, v.loop, v.profiles, real.records, v.system, v.host.devices, v.host.args, real.exeDir, real.workDir};
+}
+
+SimulatedRunEnd RunOnVirtualClock(Program& program, TimerLoop& loop, uint32_t endAfterMs) {
+    Clock& clock = program.host.clock;
+    const uint32_t start = clock.TickCount();
+    loop.SetTimeLimit(start + endAfterMs);
+    const uint32_t code = RunProgram(program);
+    return {code, EndLine(loop.ending(), clock.TickCount() - start, endAfterMs)};
+}
+
+}  // namespace nuv

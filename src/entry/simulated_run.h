@@ -1,0 +1,33 @@
+// A run on virtual time always ends: when the program closes its window, or,
+// as an operator closing the window would end it, when nothing more can
+// happen or when the virtual-time limit has passed. The last line it leaves
+// says which.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/timer_loop.h"
+#include "sim/simulated_host.h"
+
+namespace nuv {
+
+struct Program;
+
+struct SimulatedRunEnd {
+    uint32_t exitCode = 0;   // the program's
+    std::string line;        // "simulation: ...", how the run ended
+};
+
+// The host of a virtual-time run: the rig's clock, loop and services, with
+// the real host's folders, its record store (so the version record can be
+// read from outside) and its calendar (so the result logs of successive runs
+// get names of their own).
+Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig);
+
+// Runs the program on its host, whose event loop is loop, for at most
+// endAfterMs of virtual time.
+SimulatedRunEnd RunOnVirtualClock(Program& program, TimerLoop& loop, uint32_t endAfterMs);
+
+}  // namespace nuv

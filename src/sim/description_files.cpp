@@ -1,0 +1,117 @@
+#include "sim/description_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "sim/description_reader.h"
+
+namespace nuv::sim {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kBoardFolders[] = {"Test_PCB", "Old_PCB", "New_PCB", "No_PCB"};
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The path as the system reaches it: absolute, with the links of its
+// existing part resolved; without case where the file system ignores it.
+std::string Identity(const fs::path& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error).lexically_normal();
+    fs::path resolved = fs::weakly_canonical(absolute, error);
+    if (error) resolved = absolute;
+    std::string text = resolved.generic_string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+#ifdef _WIN32
+    text = Lower(text);
+#endif
+    return text;
+}
+
+bool Same(const fs::path& a, const fs::path& b) {
+    if (Identity(a) == Identity(b)) return true;
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;   // hard links
+}
+
+bool IsCandidate(const fs::path& file, const std::string& exeDir) {
+    if (Lower(file.extension().string()) != ".bin") return false;
+    const fs::path folder = fs::absolute(file).lexically_normal().parent_path();
+    if (Same(folder, exeDir)) return true;
+    const std::string name = Lower(folder.filename().string());
+    return Same(folder.parent_path(), exeDir) &&
+           std::any_of(std::begin(kBoardFolders), std::end(kBoardFolders),
+                       [&](const char* board) { return Lower(board) == name; });
+}
+
+bool IsProgramOutput(const fs::path& file, const std::string& exeDir, const std::string& workDir) {
+    const std::string name = Lower(file.filename().string());
+    const bool resultLog = name.rfind("nuvdravlog", 0) == 0 && Lower(file.extension().string()) == ".txt";
+    const fs::path folder = fs::absolute(file).lexically_normal().parent_path();
+    return Same(file, exeDir + "Mesaage.log") || Same(file, workDir + "flashbin.000") ||
+           (resultLog && Same(folder, exeDir));
+}
+
+// Opens the file for writing without changing it; one that does not exist
+// yet is created and removed again.
+bool Writable(const fs::path& file) {
+    std::error_code error;
+    if (fs::exists(file, error)) {
+        std::fstream probe(file, std::ios::in | std::ios::out | std::ios::binary);
+        return probe.is_open();
+    }
+    {
+        std::ofstream probe(file, std::ios::binary);
+        if (!probe.is_open()) return false;
+    }
+    fs::remove(file, error);
+    return true;
+}
+
+// Why the run must not write this file, or empty.
+std::string WhyNot(const HubDescription& d, size_t index, const std::string& exeDir, const std::string& workDir) {
+    const NamedFile& named = d.namedFiles[index];
+    const fs::path file = named.path;
+    if (Same(file, d.file)) return "is the description itself";
+    if (Same(file, exeDir + "DRAV.ini")) return "is the configuration file";
+    if (IsCandidate(file, exeDir)) return "is an update image candidate";
+    if (IsProgramOutput(file, exeDir, workDir)) return "is a file the program writes itself";
+    for (size_t i = 0; i < index; ++i) {
+        const NamedFile& other = d.namedFiles[i];
+        if (Same(file, other.path)) return "is named by [" + other.section + "] " + other.key + " as well";
+    }
+    std::error_code error;
+    const fs::path folder = fs::absolute(file).lexically_normal().parent_path();
+    if (!fs::is_directory(folder, error)) return "lies in a folder that does not exist";
+    if (fs::exists(file, error) && !fs::is_regular_file(file, error)) return "is not a file";
+    return "";
+}
+
+}  // namespace
+
+bool CheckNamedFiles(const HubDescription& description, const std::string& exeDir, const std::string& workDir,
+                     std::string& error) {
+    auto refuse = [&](const NamedFile& named, const std::string& why) {
+        error = DescriptionErrorLine(description.file,
+                                     "[" + named.section + "] " + named.key + "=" + named.value + " " + why);
+        return false;
+    };
+    for (size_t i = 0; i < description.namedFiles.size(); ++i) {
+        const std::string why = WhyNot(description, i, exeDir, workDir);
+        if (!why.empty()) return refuse(description.namedFiles[i], why);
+    }
+    // Only once nothing else speaks against them are the files touched at all.
+    for (const NamedFile& named : description.namedFiles)
+        if (!Writable(named.path)) return refuse(named, "cannot be written");
+    return true;
+}
+
+}  // namespace nuv::sim

@@ -1,0 +1,20 @@
+// The files a description names are written when the run ends (flash) or
+// while it runs (traffic). A description must never make the run overwrite
+// anything else, and must not fail only after the run.
+#pragma once
+
+#include <string>
+
+#include "sim/hub_description.h"
+
+namespace nuv::sim {
+
+// Refuses a named file that is the description itself, the configuration
+// file, an update image candidate (a *.bin file in the executable's folder or
+// a board subfolder), a file the program writes itself, or a file named
+// twice; and one whose folder does not exist or that cannot be written.
+// exeDir and workDir end in a separator. Leaves no file behind.
+bool CheckNamedFiles(const HubDescription& description, const std::string& exeDir, const std::string& workDir,
+                     std::string& error);
+
+}  // namespace nuv::sim
