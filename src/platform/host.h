@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/device_services.h"
+#include "platform/window_view.h"
 
 namespace nuv {
 
@@ -97,6 +98,7 @@ struct Host {
     std::vector<std::string> args;   // command-line arguments after the program name
     std::string exeDir;              // executable's folder, with its trailing separator
     std::string workDir;             // current working folder, with its trailing separator
+    WindowView* window = nullptr;    // where the main window goes on screen; none when headless
 };
 
 }  // namespace nuv
