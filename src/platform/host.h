@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/device_services.h"
+#include "platform/file_system.h"
 #include "platform/window_view.h"
 
 namespace nuv {
@@ -94,6 +95,7 @@ struct Host {
     ProfileReader& profiles;
     RecordStore& records;
     SystemServices& system;
+    FileSystem& files;
     DeviceServices devices;
     std::vector<std::string> args;   // command-line arguments after the program name
     std::string exeDir;              // executable's folder, with its trailing separator

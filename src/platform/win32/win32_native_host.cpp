@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/native_file_system.h"
 #include "platform/native_host.h"
 #include "platform/win32/registry_record_store.h"
 #include "platform/win32/win32_clock.h"
@@ -22,9 +23,8 @@ class Win32NativeHost : public NativeHost {
 public:
     Win32NativeHost(std::vector<std::string> args, std::optional<DeviceServices> devices)
         : loop_(clock_, view_),
-          host_{clock_,          loop_,           profiles_,       records_, system_,
-                devices ? *devices : DeviceServices{hid_, deviceTree_}, std::move(args), ExecutableFolder(),
-                WorkingFolder(), &view_} {}
+          host_{clock_, loop_, profiles_, records_, system_, *files_, devices ? *devices : DeviceServices{hid_, deviceTree_},
+                std::move(args), ExecutableFolder(), WorkingFolder(), &view_} {}
 
     Host& host() override { return host_; }
 
@@ -35,6 +35,7 @@ private:
     Win32ProfileReader profiles_;
     RegistryRecordStore records_;
     Win32SystemServices system_;
+    std::unique_ptr<FileSystem> files_ = MakeNativeFileSystem();
     Win32HidServices hid_;
     Win32DeviceTreeServices deviceTree_;
     Host host_;
