@@ -33,7 +33,7 @@ void Button1Click(Program& program) {
     const std::optional<std::string> path = form.runOpenDialog(form.OpenDialog1.caption);
     if (!path) return;
 
-    const ImageLoadResult loaded = LoadImageFile(program.imageStream, *path);
+    const ImageLoadResult loaded = LoadImageFile(program.host.files, program.imageStream, *path);
     form.Edit1.caption = *path;
     if (!loaded) {
         program.operatorMessages.Append(loaded.error);
