@@ -25,6 +25,8 @@ struct Component {
     Colour colour = colours::kWhite;  // background
     Colour fontColour = colours::kWindowText;
     int fontHeight = 11;           // pixels
+    bool bold = false;
+    std::string fontFace = "MS Sans Serif";
 };
 
 enum TimerId : int { kTimer1 = 1, kTimer2 = 2, kTimer3 = 3, kTimer4 = 4, kTimer5 = 5 };
