@@ -67,7 +67,8 @@ void WaitForDevice(Program& program) {
             ShowOnly(program, kFinding);
         }
     }
-    // A device found in this very tick is not disconnected again.
+    // A device found in this very tick is not disconnected again: the next
+    // state would run on without it (inside the rescan's wait, too).
     if (!Docking(program) && program.stateCount == halfWay && program.autoState == AutoState::WaitForDevice)
         MidWayRescan(program);
 }
@@ -81,6 +82,8 @@ void EnterFlashMode(Program& program) {
     program.autoState = AutoState::WaitForFlashMode;
 }
 
+// As in state 1, the rescan is for a device not seen yet: a tick inside its
+// wait would otherwise start the update on a disconnected device.
 void WaitForFlashMode(Program& program) {
     ++program.stateCount;
     if (program.stateCount > program.settings.MaxStateCount)
@@ -89,7 +92,8 @@ void WaitForFlashMode(Program& program) {
         program.autoState = AutoState::Update;
         ShowOnly(program, kFinding);
     }
-    if (program.stateCount == HalfWayTick(program)) MidWayRescan(program);
+    if (program.stateCount == HalfWayTick(program) && program.autoState == AutoState::WaitForFlashMode)
+        MidWayRescan(program);
 }
 
 // The device is still there while any step button is enabled, or while it
