@@ -6,8 +6,10 @@ namespace nuv {
 
 struct Frame;
 
-// The codes that the start-up sequencer and the automatic machines set. The
-// procedures name their own (16, 17, 161 to 178); README lists them all.
+// The codes that the start-up sequencer, the automatic machines and the frame
+// set; the procedures name their own (procedures/exit_codes.h). A deployment
+// script cannot see the window, so every way a run can fail has a non-zero
+// code. README lists them all.
 namespace exit_codes {
 constexpr uint8_t kDeviceNotFound = 1;        // "Can not Find Device! - 1"
 constexpr uint8_t kFlashModeNotFound = 3;     // "Can not Find Device! - 3"
@@ -16,17 +18,23 @@ constexpr uint8_t kSeveralImages = 33;        // "Not more than two update files
 constexpr uint8_t kNoImage = 34;              // "Can not find update file." (or the board rule's text)
 constexpr uint8_t kUpToDate = 35;             // "FW is up to date!"
 constexpr uint8_t kStartupChecksum = 36;      // "##Checksum Error##"
-// An error ended a start-up run: a malformed number in the configuration
-// file, a version text that is not a number, a candidate image that cannot be
-// read. Without it such a run would end with 0, as if it had succeeded.
+// An error ended a start-up run: a configuration file that cannot be read or
+// holds a malformed number, an image or image folder that cannot be read, a
+// version text that is not a number. The error line is in the result log.
+// Without it such a run would end with 0, as if it had succeeded.
 constexpr uint8_t kStartupError = 37;
 // "/S" in the Update-button way: the update waits for the operator's CTRL and
 // "Update", which nobody can give to a hidden window.
 constexpr uint8_t kAwaitsConfirmation = 38;
+// A result log could not be written (a read-only folder, a full disk). The
+// reason and the log's lines went to standard error. Wins over every other
+// code at the end of the process, since the log a script reads is missing.
+constexpr uint8_t kResultLogUnwritable = 39;
 }  // namespace exit_codes
 
-// The process exit code at the end: with RETURNCODETYPE 1 every non-zero
-// ExitCode becomes 3 (ExitCode is updated too).
+// The process exit code at the end: kResultLogUnwritable when a result log
+// was lost, then with RETURNCODETYPE 1 every non-zero ExitCode becomes 3
+// (ExitCode is updated too).
 uint32_t ProcessExitCode(Frame& frame);
 
 }  // namespace nuv

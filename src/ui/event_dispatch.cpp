@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "ui/blink_timers.h"
+#include "ui/button1_click.h"
+#include "ui/button4_click.h"
 #include "ui/error_display.h"
 #include "ui/form_keys.h"
 #include "ui/manual_controls.h"
@@ -39,11 +41,12 @@ constexpr TimerHandler kTimerHandlers[] = {
     {kTimer4, Timer4Timer, true}, {kTimer5, Timer5Timer, false},
 };
 
-// Buttons whose click handlers exist so far. "Close" needs no turn: a close
-// during a procedure waits for its end by itself.
+// "Close" needs no turn: a close during a procedure waits for its end by itself.
 constexpr ClickHandler kClickHandlers[] = {
+    {"Button1", Button1Click, true},
     {"Button2", Button2Click, true},
     {"Button3", Button3Click, true},
+    {"Button4", Button4Click, true},
     {"Button5", Button5Click, true},
     {"Button6", Button6Click, false},
 };

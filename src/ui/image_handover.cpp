@@ -8,7 +8,6 @@
 #include "image/checksum_choice.h"
 #include "image/image_file.h"
 #include "image/image_layout.h"
-#include "image/image_version.h"
 #include "protocol/chip_identification.h"
 #include "ui/device_steps.h"
 #include "ui/image_selection.h"
@@ -16,6 +15,7 @@
 #include "ui/manual_controls.h"
 #include "ui/program.h"
 #include "ui/run_ending.h"
+#include "ui/show_image_version.h"
 #include "ui/startup_outcomes.h"
 #include "ui/window_control.h"
 
@@ -50,12 +50,6 @@ bool PassesChecksumAtStartup(Program& program) {
                                  [&] { return IdentifyChip(session, way); });
 }
 
-void ShowImageVersionLines(Program& program) {
-    const DeviceKind& kind = program.session.deviceKind;
-    for (std::string& line : ImageVersionLines(program.imageStream.bytes, kind.FamilyFF89 || kind.FamilyFF52))
-        program.operatorMessages.Append(std::move(line));
-}
-
 void ShowDeviceVersion(Program& program) {
     if (const std::optional<std::string> version = ReadDeviceVersionText(program))
         program.form.Label2.caption = "Current firmware version: " + *version;
@@ -85,7 +79,7 @@ void WaitForUpdateButton(Program& program) {
     SetWideLayout(program);
     program.operatorMessages.Clear();
     for (const char* line : kInstructions) program.operatorMessages.Append(line);
-    ShowImageVersionLines(program);
+    ShowImageVersion(program);
     program.form.Button5.enabled = true;
     program.form.Button6.enabled = true;
     if (session.connectionState == ConnectionState::Application) ShowDeviceVersion(program);
@@ -102,7 +96,7 @@ void WaitForUpdateButton(Program& program) {
 }  // namespace
 
 void LoadAndHandOver(Program& program, const ImageSelection& selection) {
-    const ImageLoadResult loaded = LoadImageFile(program.imageStream, CandidatePath(selection, 0));
+    const ImageLoadResult loaded = LoadImageFile(program.host.files, program.imageStream, CandidatePath(selection, 0));
     if (!loaded) throw std::runtime_error(loaded.error);
     const bool block = program.imageStream.Size() == kBlockImageSize;
     if (block && !program.session.deviceKind.FamilyFF89) return SetTimerEnabled(program, kTimer3, true);

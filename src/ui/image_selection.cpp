@@ -6,7 +6,7 @@
 
 #include "app/switches.h"
 #include "device/device_maintenance.h"
-#include "platform/file_search.h"
+#include "platform/path_separator.h"
 #include "ui/program.h"
 #include "ui/version_rules.h"
 
@@ -64,7 +64,7 @@ std::string BoardFolderName(Program& program) {
 void ApplyBoardRule(Program& program, ImageSelection& selection) {
     const std::string folder = program.host.exeDir + BoardFolderName(program) + kPathSeparator;
     selection.candidateFiles = {};
-    SearchCandidates(selection, folder, true);
+    SearchCandidates(program, selection, folder, true);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void ApplyBoardRule(Program& program, ImageSelection& selection) {
 ImageSelection SelectUpdateImage(Program& program) {
     const Settings& settings = program.settings;
     ImageSelection selection;
-    SearchCandidates(selection, program.host.exeDir, false);
+    SearchCandidates(program, selection, program.host.exeDir, false);
     if (const std::optional<std::string> file = FileSwitchValue(program))
         ApplyFileRule(selection, *file);
     else if (!settings.ProjectNames[0].empty())

@@ -28,10 +28,12 @@ struct ImageSelection {
 // name as the search listed it.
 std::string CandidatePath(const ImageSelection& selection, int slot);
 
-// Lists the "*.bin" files of the folder, at most 16, in the file system's
-// order. Only names whose extension is exactly ".bin" count; another one
-// stays in its slot until the next name overwrites it.
-void SearchCandidates(ImageSelection& selection, const std::string& folder, bool fullPaths);
+// Lists the "*.bin" files of the folder (folders, hidden and system files
+// left out), at most 16, in the file system's order. Only names whose
+// extension is exactly ".bin" count; another one stays in its slot until the
+// next name overwrites it. A missing folder has none; one that cannot be
+// listed throws.
+void SearchCandidates(Program& program, ImageSelection& selection, const std::string& folder, bool fullPaths);
 
 // Searches the executable's folder and applies the first rule that holds:
 // F ("/F" names the file), V (version comparison by project name), B (board

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/exit_code.h"
+#include "ui/button4_click.h"
 #include "ui/device_steps.h"
 #include "ui/machine_steps.h"
 #include "ui/program.h"
@@ -33,7 +34,7 @@ void WaitForDevice(Program& program) {
 void UpdateParameters(Program& program) {
     ShowOnly(program, "Found Device!");
     SetTimerEnabled(program, kTimer3, false);
-    program.procedureEntries.parameterUpdate(program.procedures);
+    Button4Click(program);
 }
 
 }  // namespace

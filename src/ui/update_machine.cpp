@@ -4,6 +4,7 @@
 
 #include "app/exit_code.h"
 #include "image/image_layout.h"
+#include "procedures/exit_codes.h"
 #include "ui/device_steps.h"
 #include "ui/layouts.h"
 #include "ui/machine_steps.h"
@@ -16,7 +17,6 @@ namespace nuv {
 
 namespace {
 
-constexpr uint8_t kUpdateFailedCode = 16;   // the procedures' "Failure"
 constexpr const char* kFinding = "Finding Device ...";
 
 bool Docking(const Program& program) { return program.settings.DockingBurn != 0; }
@@ -126,7 +126,7 @@ void Update(Program& program) {
     ShowStepPicture(program, 2);
     program.form.Label2.caption.clear();
     RunUpdateProcedure(program);
-    if (program.exitCode == kUpdateFailedCode) SetTimerEnabled(program, kTimer2, true);
+    if (program.exitCode == exit_codes::kUpdateFailed) SetTimerEnabled(program, kTimer2, true);
     if (program.exitCode == 0) {
         ShowOnly(program, "Instructions:");
         program.operatorMessages.Append(Docking(program) ? "Firmware update is completed and reinsert a new device."

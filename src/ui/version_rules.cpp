@@ -60,7 +60,7 @@ void CompareWithDevice(Program& program, ImageSelection& selection, const std::s
 }  // namespace
 
 std::string ReadCandidateVersionText(Program& program, const std::string& path) {
-    const ImageLoadResult loaded = LoadImageFile(program.imageStream, path);
+    const ImageLoadResult loaded = LoadImageFile(program.host.files, program.imageStream, path);
     if (!loaded) throw std::runtime_error(loaded.error);
     return TextAt(program.imageStream.bytes, kOemVersionOffset, kOemVersionLength);
 }

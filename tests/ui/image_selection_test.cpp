@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_search.h"
+#include "platform/path_separator.h"
 #include "ui/sequencer_rig.h"
 
 namespace nuv {
@@ -30,12 +30,12 @@ TEST(SearchCandidates, CountsOnlyPlainBinFilesAndAtMostSixteen) {
         r.folder.Write(name, "x");
     r.folder.MakeFolder("folder.bin");
     ImageSelection selection;
-    SearchCandidates(selection, r.folder.path(), false);
+    SearchCandidates(r.program, selection, r.folder.path(), false);
     EXPECT_EQ(selection.candidateCount, 2);
     EXPECT_EQ(Listed(selection), (std::vector<std::string>{"a.bin", "b.bin"}));
 
     for (int i = 0; i < 17; ++i) r.folder.Write("many" + std::to_string(i) + ".bin", "x");
-    SearchCandidates(selection, r.folder.path(), false);
+    SearchCandidates(r.program, selection, r.folder.path(), false);
     EXPECT_EQ(selection.candidateCount, 16);
 }
 
