@@ -47,6 +47,15 @@ inline sim::HubConfig DeviceWithVersion(const std::string& version, sim::Family 
     return config;
 }
 
+// A device holding an older firmware that the image can update: the image's
+// boot region (its vector table and clock setting), the version text at 0x3100.
+inline sim::HubConfig OldDeviceFor(const std::vector<uint8_t>& image, const std::string& version,
+                                   sim::HubMode mode = sim::HubMode::Application) {
+    sim::HubConfig config = DeviceWithVersion(version, sim::Family::Default, mode);
+    std::copy_n(image.begin(), kBootRegionSize, config.flash.begin());
+    return config;
+}
+
 struct SequencerRig {
     explicit SequencerRig(std::vector<std::string> args = {})
         : sim(folder.path(), std::move(args)), hub(sim.hub), program(sim.host()) {
