@@ -122,6 +122,8 @@ std::vector<RunCase> Cases() {
          {"Error!! The Size of Parameters File is not match !!", "Failure"}, {}, std::nullopt, false},
         {"LoadCode", kNot51, {{"block.bin", block}}, "FAMILY=FF89\n", kOld, {}, 0, {"Success"}, {{0x1C00, block}},
          std::nullopt, false},
+        {"LoadCodeWithoutItsMagic", kNot51, {{"block.bin", params}}, "FAMILY=FF89\n", kOld, {}, 178, {}, {},
+         std::nullopt, false},
         // Devices that do not do as asked.
         {"IgnoresTheFlashModeRequest", "", {{"fw.bin", kNew}}, "NOFLASHENTRY=1\n", kOld, {}, 3,
          {"Can not Find Device! - 3"}, {}, std::nullopt, true},
