@@ -59,6 +59,7 @@ public:
                 std::move(args), ExecutableFolder(), WorkingFolder()} {}
 
     Host& host() override { return host_; }
+    bool ErrorsOnTerminal() const override { return isatty(STDERR_FILENO) == 1; }
 
 private:
     PosixClock clock_;
