@@ -5,6 +5,7 @@
 #include "app/frame.h"
 #include "app/integer_conversion.h"
 #include "app/switches.h"
+#include "platform/ini_profile_reader.h"
 
 namespace nuv {
 
@@ -41,9 +42,25 @@ void ReadReportId(Frame& frame, uint8_t& field) {
     field = static_cast<uint8_t>(value & 0xFF);
 }
 
+[[noreturn]] void RefuseConfigFile(const std::string& path, const std::string& why) {
+    throw ConfigFileError("Cannot read the configuration file " + path + " - " + why);
+}
+
 }  // namespace
 
 std::string ConfigFilePath(const Frame& frame) { return frame.host.exeDir + "DRAV.ini"; }
+
+void CheckConfigFile(Frame& frame) {
+    const std::string path = ConfigFilePath(frame);
+    const PathKind kind = frame.host.files.KindOf(path);
+    if (kind == PathKind::Missing) return;
+    if (kind == PathKind::Folder) RefuseConfigFile(path, "it is a folder");
+    if (kind == PathKind::Other) RefuseConfigFile(path, "it is not a regular file");
+    std::string content;
+    std::string reason;
+    if (!frame.host.files.ReadWholeFile(path, content, reason)) RefuseConfigFile(path, reason);
+    if (!IsProfileText(content)) RefuseConfigFile(path, "it is not a text file");
+}
 
 std::string ReadSetting(Frame& frame, const std::string& section, const std::string& key,
                         const std::string& defaultText) {
@@ -57,6 +74,7 @@ void ReadDisplayKeys(Frame& frame) {
 }
 
 void ReadAllSettings(Frame& frame) {
+    CheckConfigFile(frame);
     Settings& s = frame.settings;
     ReadText(frame, "MAIN", "HWID", s.MainHWid);
     ReadText(frame, "BOOT", "HWID", s.BootHWid);

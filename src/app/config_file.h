@@ -1,6 +1,7 @@
 // The configuration file "DRAV.ini" beside the executable, read into Settings.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 namespace nuv {
@@ -8,6 +9,18 @@ namespace nuv {
 struct Frame;
 
 std::string ConfigFilePath(const Frame& frame);
+
+// A configuration file that is there but cannot be used: a folder, unreadable
+// or locked, or not text. Raised like a malformed number, so the run that
+// reads it ends with a clear line instead of going on with other settings.
+class ConfigFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws ConfigFileError when the file is there but cannot be used; a missing
+// file is fine (the built-in values hold).
+void CheckConfigFile(Frame& frame);
 
 // The key's text, or defaultText when the file, the section or the key is missing.
 std::string ReadSetting(Frame& frame, const std::string& section, const std::string& key,
@@ -17,7 +30,8 @@ std::string ReadSetting(Frame& frame, const std::string& section, const std::str
 void ReadDisplayKeys(Frame& frame);
 
 // Every other key, in file order, with the switches applied after CLOSEAPP.
-// A malformed number throws ConversionError and leaves the later keys alone.
+// A malformed number throws ConversionError and leaves the later keys alone;
+// a file that cannot be used throws ConfigFileError before any key is read.
 void ReadAllSettings(Frame& frame);
 
 }  // namespace nuv

@@ -23,6 +23,7 @@ struct Frame {
     uint8_t exitCode = 0;          // the last write wins; mapped by RETURNCODETYPE at the end
     LineLog operatorMessages;      // what the operator reads, and the result log
     LineLog diagnosticTrace;       // shown and saved only when ENABLE of MESSAGE is set
+    bool resultLogLost = false;    // a result log could not be written; decides the process exit code
 };
 
 }  // namespace nuv

@@ -1,11 +1,28 @@
 #include "app/result_log.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "app/frame.h"
 #include "app/text_file.h"
 
 namespace nuv {
+
+namespace {
+
+// A deployment script reads the log; when there is none it still finds the
+// reason and the log's lines on standard error.
+void ReportLostResultLog(Frame& frame, const std::string& path, const std::string& reason,
+                         const std::vector<std::string>& lines) {
+    const std::string failure = WriteFailureLine("the result log " + path, reason);
+    std::string text = failure + "; its lines follow:\n";
+    for (const std::string& line : lines) text += line + "\n";
+    frame.host.system.WriteStderr(text);
+    frame.operatorMessages.Append(failure);
+    frame.resultLogLost = true;
+}
+
+}  // namespace
 
 std::string ResultLogName(const LocalTime& t) {
     char stamp[32];
@@ -14,9 +31,13 @@ std::string ResultLogName(const LocalTime& t) {
     return std::string("NUVDRAVlog") + stamp + ".txt";
 }
 
-void SaveResultLog(Frame& frame) {
+bool SaveResultLog(Frame& frame) {
     const std::string path = frame.host.exeDir + ResultLogName(frame.host.clock.Now());
-    WriteFileOrTrace(frame, path, LinesAsText(frame.operatorMessages.lines));
+    const std::vector<std::string> lines = frame.operatorMessages.lines;
+    std::string reason;
+    if (WriteFileOrTrace(frame, path, LinesAsText(lines), reason)) return true;
+    ReportLostResultLog(frame, path, reason, lines);
+    return false;
 }
 
 void SaveTraceFile(Frame& frame) {

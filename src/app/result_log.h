@@ -13,8 +13,11 @@ struct Frame;
 std::string ResultLogName(const LocalTime& time);
 
 // Writes OperatorMessages beside the executable, named by the local time;
-// a second save within the same second replaces the first.
-void SaveResultLog(Frame& frame);
+// a second save within the same second replaces the first. A log that cannot
+// be written is not lost silently: the failure goes to the trace, the
+// operator messages and standard error, the log's lines to standard error,
+// and the process ends with exit_codes::kResultLogUnwritable. False then.
+bool SaveResultLog(Frame& frame);
 
 // Writes DiagnosticTrace to "Mesaage.log" beside the executable, replacing it.
 void SaveTraceFile(Frame& frame);

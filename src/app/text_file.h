@@ -1,4 +1,5 @@
-// Writing the program's files: the memo lines as text, and raw bytes.
+// Writing the program's files through the host's file system: the memo
+// lines as text, and raw bytes.
 #pragma once
 
 #include <string>
@@ -13,12 +14,14 @@ struct Frame;
 // line feed stays in front of its CR LF.
 std::string LinesAsText(const std::vector<std::string>& lines);
 
-// Creates or replaces the file with exactly these bytes. On failure returns
-// false and names the reason.
-bool WriteFileBytes(const std::string& path, std::string_view bytes, std::string& reason);
-
-// Writes the file; a failure is noted in the diagnostic trace and the run goes on.
+// Writes the file; a failure is noted in the diagnostic trace and the run goes
+// on. False when the file could not be written, with the reason.
+bool WriteFileOrTrace(Frame& frame, const std::string& path, std::string_view bytes, std::string& reason);
 void WriteFileOrTrace(Frame& frame, const std::string& path, std::string_view bytes);
+
+// "Cannot write <target> - <reason>": the line for something that could not
+// be created or written.
+std::string WriteFailureLine(const std::string& target, const std::string& reason);
 
 // The diagnostic-trace line for something that could not be created or written.
 void TraceWriteFailure(Frame& frame, const std::string& target, const std::string& reason);

@@ -27,7 +27,7 @@ std::string EndLine(LoopEnding ending, uint32_t ranMs, uint32_t endAfterMs) {
 Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig) {
     VirtualHost& v = rig.virtualHost;
     v.clock.SetStartTime(real.clock.Now());
-    return {v.clock, v.loop, v.profiles, real.records, v.system, v.host.devices, v.host.args, real.exeDir, real.workDir};
+    return {v.clock, v.loop, v.profiles, real.records, v.system, real.files, v.host.devices, v.host.args, real.exeDir, real.workDir};
 }
 
 SimulatedRunEnd RunOnVirtualClock(Program& program, TimerLoop& loop, uint32_t endAfterMs) {

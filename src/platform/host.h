@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/device_services.h"
+#include "platform/file_system.h"
+#include "platform/window_view.h"
 
 namespace nuv {
 
@@ -93,10 +95,12 @@ struct Host {
     ProfileReader& profiles;
     RecordStore& records;
     SystemServices& system;
+    FileSystem& files;
     DeviceServices devices;
     std::vector<std::string> args;   // command-line arguments after the program name
     std::string exeDir;              // executable's folder, with its trailing separator
     std::string workDir;             // current working folder, with its trailing separator
+    WindowView* window = nullptr;    // where the main window goes on screen; none when headless
 };
 
 }  // namespace nuv

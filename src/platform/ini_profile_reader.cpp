@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -199,21 +198,14 @@ std::optional<std::string_view> FindValue(std::string_view content, std::string_
     return std::nullopt;
 }
 
-// The file's bytes, or nullopt when it cannot be read (missing, a folder, no rights).
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::string content;
-    char chunk[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return content;
-}
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 && !IsBlank(c); }
 
 }  // namespace
+
+bool IsProfileText(const std::string& content) {
+    const std::string text = TextInCodePage(content);
+    return std::none_of(text.begin(), text.end(), IsControl);
+}
 
 std::string LookUpProfileString(const std::string& content, const std::string& section,
                                 const std::string& key, const std::string& defaultText) {
@@ -229,9 +221,11 @@ std::string LookUpProfileString(const std::string& content, const std::string& s
 
 std::string IniProfileReader::ReadString(const std::string& filePath, const std::string& section,
                                          const std::string& key, const std::string& defaultText) {
-    const std::optional<std::string> content = ReadWholeFile(filePath);
-    if (!content) return DefaultResult(defaultText);
-    return LookUpProfileString(*content, section, key, defaultText);
+    // A file that cannot be read (missing, a folder, no rights) gives the default.
+    std::string content;
+    std::string reason;
+    if (!files_.ReadWholeFile(filePath, content, reason)) return DefaultResult(defaultText);
+    return LookUpProfileString(content, section, key, defaultText);
 }
 
 }  // namespace nuv

@@ -11,9 +11,18 @@ namespace nuv {
 
 class IniProfileReader : public ProfileReader {
 public:
+    explicit IniProfileReader(FileSystem& files) : files_(files) {}
     std::string ReadString(const std::string& filePath, const std::string& section,
                            const std::string& key, const std::string& defaultText) override;
+
+private:
+    FileSystem& files_;
 };
+
+// Whether the content is text a profile file can hold: read in its encoding
+// (a byte-order mark counts), no control character but blanks, line ends and
+// Ctrl-Z. A zero byte anywhere says that the file is something else.
+bool IsProfileText(const std::string& content);
 
 // The same lookup over file content already in memory.
 std::string LookUpProfileString(const std::string& content, const std::string& section,

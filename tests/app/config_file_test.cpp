@@ -3,6 +3,7 @@
 #include "app/config_file.h"
 #include "app/frame_fixture.h"
 #include "app/integer_conversion.h"
+#include "platform/virtual/refusing_file_system.h"
 
 namespace nuv {
 namespace {
@@ -147,6 +148,58 @@ TEST(ConfigFile, DisplayKeys) {
     EXPECT_EQ(f.frame.settings.ShowTrace, 1);
     EXPECT_EQ(f.frame.settings.ProgramName, "My Tool");
     EXPECT_EQ(f.frame.settings.DelayMs, 2000);
+}
+
+// A file that is there but cannot be used ends the reading before any key,
+// with a line naming the file and why; the settings keep their values.
+TEST(ConfigFile, AFileThatCannotBeUsedIsRefusedWithAClearLine) {
+    const struct {
+        const char* name;
+        void (*make)(FrameFixture&);
+        const char* why;
+    } cases[] = {
+        {"folder", [](FrameFixture& f) { f.folder.MakeFolder("DRAV.ini"); }, "it is a folder"},
+        {"locked",
+         [](FrameFixture& f) {
+             f.WriteConfig("[DELAY]\nMSEC=5\n");
+             f.virtualHost.files.Lock(ConfigFilePath(f.frame));
+         },
+         kLockedReason},
+        {"zero bytes", [](FrameFixture& f) { f.WriteConfig(std::string("[DELAY]\nMSEC=5\n\0\x01\x02", 16)); },
+         "it is not a text file"},
+        {"control bytes", [](FrameFixture& f) { f.WriteConfig("\x7F" "ELF\x02\x01\x01[DELAY]\nMSEC=5\n"); },
+         "it is not a text file"},
+        {"UTF-16 zero character",
+         [](FrameFixture& f) { f.WriteConfig(std::string("\xFF\xFE[\0A\0]\0\0\0", 10)); }, "it is not a text file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        c.make(f);
+        try {
+            ReadAllSettings(f.frame);
+            ADD_FAILURE() << "no error";
+        } catch (const ConfigFileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot read the configuration file " + ConfigFilePath(f.frame) + " - " + c.why);
+        }
+        EXPECT_EQ(f.frame.settings.DelayMs, 2000);
+    }
+}
+
+TEST(ConfigFile, TextInEveryEncodingWithBlanksAndCtrlZIsAccepted) {
+    const std::string files[] = {
+        "[DELAY]\r\n\tMSEC = 5\f\v\r\n\x1A",
+        "\xEF\xBB\xBF[DELAY]\nMSEC=5\n",
+        std::string("\xFF\xFE[\0D\0E\0L\0A\0Y\0]\0\n\0M\0S\0E\0C\0=\0" "5\0", 30),
+        "[DELAY]\nMSEC=5\n[OPTION]\nTITLENAME=caf\xE9\n",
+    };
+    for (const std::string& file : files) {
+        FrameFixture f;
+        f.WriteConfig(file);
+        ReadAllSettings(f.frame);
+        EXPECT_EQ(f.frame.settings.DelayMs, 5) << file;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/exit_code.h"
 #include "app/frame_fixture.h"
 #include "app/readback_dump.h"
 #include "app/result_log.h"
@@ -47,26 +48,73 @@ TEST(ResultLog, SecondSaveInTheSameSecondReplacesTheFirst) {
     EXPECT_TRUE(f.folder.Exists("NUVDRAVlog20261209160510.txt"));
 }
 
-TEST(ResultLog, UnwritableFolderIsTracedAndNothingElseIsLost) {
+TEST(ResultLog, UnwritableFilesAreTracedAndNothingElseIsLost) {
     FrameFixture f;
     f.virtualHost.host.exeDir = f.folder.path() + "missing/";
     f.virtualHost.host.workDir = f.folder.path() + "missing/";
     f.frame.diagnosticTrace.Append("earlier line");
-    f.frame.operatorMessages.Append("earlier message");
-    SaveResultLog(f.frame);
     SaveTraceFile(f.frame);
     WriteReadBackDump(f.frame, std::vector<uint8_t>{1, 2, 3});
     const std::vector<std::string>& trace = f.frame.diagnosticTrace.lines;
-    ASSERT_EQ(trace.size(), 4u);
+    ASSERT_EQ(trace.size(), 3u);
     EXPECT_EQ(trace[0], "earlier line");
-    const std::string expectedTargets[] = {f.folder.path() + "missing/NUVDRAVlog20261209160509.txt",
-                                           f.folder.path() + "missing/Mesaage.log",
+    const std::string expectedTargets[] = {f.folder.path() + "missing/Mesaage.log",
                                            f.folder.path() + "missing/flashbin.000"};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(trace[i + 1].rfind("Cannot write " + expectedTargets[i] + " - ", 0), 0u) << trace[i + 1];
         EXPECT_GT(trace[i + 1].size(), ("Cannot write " + expectedTargets[i] + " - ").size());
     }
-    EXPECT_EQ(f.frame.operatorMessages.lines, std::vector<std::string>{"earlier message"});
+    EXPECT_FALSE(f.frame.resultLogLost);
+}
+
+// A lost result log leaves its reason everywhere a reader may look, its lines
+// on standard error, and the exit code that says so.
+TEST(ResultLog, ALogThatCannotBeWrittenIsReportedWithItsLines) {
+    const auto readOnly = [](FrameFixture& f) { f.virtualHost.files.MakeReadOnly(f.folder.path()); };
+    const auto fullDisk = [](FrameFixture& f) { f.virtualHost.files.LeaveFreeSpace(4); };
+    const auto noFolder = [](FrameFixture& f) { f.virtualHost.host.exeDir = f.folder.path() + "missing/"; };
+    const struct {
+        const char* name;
+        void (*refuse)(FrameFixture&);
+        const char* reason;   // null: the system's own words
+    } cases[] = {
+        {"read-only folder", readOnly, kAccessDeniedReason},
+        {"full disk", fullDisk, kDiskFullReason},
+        {"missing folder", noFolder, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        f.frame.settings.ReturnCodeType = 0;
+        c.refuse(f);
+        f.frame.operatorMessages.Append("Failure");
+        EXPECT_FALSE(SaveResultLog(f.frame));
+
+        const std::string path = f.virtualHost.host.exeDir + ResultLogName(f.virtualHost.clock.Now());
+        const std::string head = "Cannot write the result log " + path + " - ";
+        const std::string& line = f.frame.operatorMessages.lines.back();
+        ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+        if (c.reason) {
+            EXPECT_EQ(line, head + c.reason);
+        }
+        EXPECT_EQ(f.frame.diagnosticTrace.lines.back(), "Cannot write " + path + line.substr(head.size() - 3));
+        EXPECT_EQ(f.virtualHost.system.stderrText, line + "; its lines follow:\nFailure\n");
+
+        f.frame.exitCode = 16;
+        EXPECT_EQ(ProcessExitCode(f.frame), exit_codes::kResultLogUnwritable);
+    }
+}
+
+TEST(ResultLog, ALaterLogThatIsWrittenDoesNotHideAnEarlierLoss) {
+    FrameFixture f;
+    f.virtualHost.files.LeaveFreeSpace(0);
+    f.frame.operatorMessages.Append("first unit");
+    EXPECT_FALSE(SaveResultLog(f.frame));
+    f.virtualHost.files.LeaveFreeSpace(1000);
+    f.virtualHost.clock.Advance(1000);
+    EXPECT_TRUE(SaveResultLog(f.frame));
+    f.frame.exitCode = 0;
+    EXPECT_EQ(ProcessExitCode(f.frame), exit_codes::kResultLogUnwritable);
 }
 
 TEST(TraceFile, ReplacesMesaageLogWithTheWholeTrace) {

@@ -2,63 +2,66 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "image_builder.h"
 #include "platform/temp_folder.h"
+#include "platform/virtual/virtual_host.h"
 
 namespace nuv {
 namespace {
 
 using testing::TempFolder;
 
-TEST(LoadImageFile, ReadsTheWholeFileByteForByte) {
+struct ImageFiles {
     TempFolder folder;
+    VirtualHost host{folder.path()};
+    ImageStream stream;
+    ImageFiles() { stream.bytes.assign(5, 0x11); }
+    ImageLoadResult Load(const std::string& path) { return LoadImageFile(host.files, stream, path); }
+};
+
+TEST(LoadImageFile, ReadsTheWholeFileByteForByte) {
+    ImageFiles f;
     // Larger than one read, with zero bytes and line ends that a text read would change.
     const std::vector<uint8_t> content = testing::FilledImage(200003);
     std::string bytes(content.begin(), content.end());
     bytes.replace(10, 4, std::string("\r\n\0\x1A", 4));
-    const std::string path = folder.Write("image.bin", bytes);
-
-    ImageStream stream;
-    stream.bytes.assign(5, 0x11);
-    const ImageLoadResult result = LoadImageFile(stream, path);
+    const ImageLoadResult result = f.Load(f.folder.Write("image.bin", bytes));
     EXPECT_TRUE(result);
     EXPECT_EQ(result.error, "");
-    EXPECT_EQ(stream.Size(), 200003);
-    EXPECT_EQ(std::string(stream.bytes.begin(), stream.bytes.end()), bytes);
+    EXPECT_EQ(std::string(f.stream.bytes.begin(), f.stream.bytes.end()), bytes);
 }
 
 TEST(LoadImageFile, AnEmptyFileLoadsAsNoImage) {
-    TempFolder folder;
-    ImageStream stream;
-    stream.bytes.assign(5, 0x11);
-    EXPECT_TRUE(LoadImageFile(stream, folder.Write("empty.bin", "")));
-    EXPECT_EQ(stream.Size(), 0);
+    ImageFiles f;
+    EXPECT_TRUE(f.Load(f.folder.Write("empty.bin", "")));
+    EXPECT_EQ(f.stream.Size(), 0);
 }
 
 TEST(LoadImageFile, FailuresNameTheFileAndTheReasonAndLeaveTheStreamEmpty) {
-    TempFolder folder;
-    const std::string missing = folder.Path("missing.bin");
-    const std::string directory = folder.MakeFolder("image.bin");
-    for (const std::string& path : {missing, directory}) {
-        SCOPED_TRACE(path);
-        ImageStream stream;
-        stream.bytes.assign(5, 0x11);
-        const ImageLoadResult result = LoadImageFile(stream, path);
+    ImageFiles f;
+    const std::string locked = f.folder.Write("locked.bin", "firmware");
+    f.host.files.Lock(locked);
+    const struct {
+        std::string path;
+        std::string reason;   // empty: the system's own words, whatever they are
+    } cases[] = {
+        {f.folder.Path("missing.bin"), ""},
+        {f.folder.MakeFolder("image.bin"), "it is a folder"},
+        {locked, kLockedReason},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        f.stream.bytes.assign(5, 0x11);
+        const ImageLoadResult result = f.Load(c.path);
         EXPECT_FALSE(result);
-        EXPECT_EQ(stream.Size(), 0);
-        // "Cannot open <path> - <reason>" or "Cannot read <path> - <reason>"
-        EXPECT_EQ(result.error.rfind("Cannot ", 0), 0u) << result.error;
-        const size_t at = result.error.find(" " + path + " - ");
-        ASSERT_NE(at, std::string::npos) << result.error;
-        EXPECT_GT(result.error.size(), at + path.size() + 4) << "no reason given";
+        EXPECT_EQ(f.stream.Size(), 0);
+        const std::string head = "Cannot read " + c.path + " - ";
+        ASSERT_EQ(result.error.rfind(head, 0), 0u) << result.error;
+        if (c.reason.empty()) EXPECT_GT(result.error.size(), head.size()) << "no reason given";
+        else EXPECT_EQ(result.error, head + c.reason);
     }
-    ImageStream stream;
-    EXPECT_EQ(LoadImageFile(stream, missing).error,
-              "Cannot open " + missing + " - " + std::strerror(ENOENT));
 }
 
 }  // namespace

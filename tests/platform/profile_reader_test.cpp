@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ini_profile_reader.h"
+#include "platform/native_file_system.h"
 #include "platform/profile_cases.h"
 #include "platform/temp_folder.h"
 
@@ -17,7 +18,8 @@ TEST_P(ProfileReaderCases, ReadsFileAsWindowsDoes) {
     const ProfileCase& c = GetParam();
     TempFolder folder;
     const std::string path = folder.Write("DRAV.ini", c.content);
-    IniProfileReader reader;
+    const auto files = MakeNativeFileSystem();
+    IniProfileReader reader(*files);
     EXPECT_EQ(reader.ReadString(path, c.section, c.key, c.defaultText), c.expected);
     EXPECT_EQ(LookUpProfileString(c.content, c.section, c.key, c.defaultText), c.expected);
 }
@@ -27,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ProfileReaderCases, ::testing::ValuesIn(ProfileC
 
 TEST(ProfileReader, UnreadableFileGivesDefault) {
     TempFolder folder;
-    IniProfileReader reader;
+    const auto files = MakeNativeFileSystem();
+    IniProfileReader reader(*files);
     EXPECT_EQ(reader.ReadString(folder.Path("missing.ini"), "A", "K", "dflt"), "dflt");
     EXPECT_EQ(reader.ReadString(folder.path(), "A", "K", "dflt"), "dflt");
 }

@@ -84,7 +84,7 @@ struct ProtocolRig {
     VirtualHost virtualHost{"./", {}, DeviceServices{hid, deviceTree}};
     CountingLoop loop{virtualHost.clock};
     Host host{virtualHost.clock,  loop, virtualHost.profiles, virtualHost.records, virtualHost.system,
-              {hid, deviceTree}, {},   "./",                 "./"};
+              virtualHost.files, {hid, deviceTree}, {},   "./",                 "./"};
     sim::SimulatedSensorHub hub{virtualHost.clock};
     Frame frame{host};
     ImageStream image;

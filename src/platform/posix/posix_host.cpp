@@ -8,6 +8,7 @@
 
 #include "platform/file_record_store.h"
 #include "platform/ini_profile_reader.h"
+#include "platform/native_file_system.h"
 #include "platform/native_host.h"
 #include "platform/posix/access_refusals.h"
 #include "platform/posix/hidraw_hid_services.h"
@@ -54,8 +55,9 @@ class PosixHost : public NativeHost {
 public:
     PosixHost(std::vector<std::string> args, std::optional<DeviceServices> devices)
         : loop_(clock_),
+          profiles_(*files_),
           records_(RecordRoot(ExecutableFolder())),
-          host_{clock_, loop_, profiles_, records_, system_, devices ? *devices : DeviceServices{hid_, deviceTree_},
+          host_{clock_, loop_, profiles_, records_, system_, *files_, devices ? *devices : DeviceServices{hid_, deviceTree_},
                 std::move(args), ExecutableFolder(), WorkingFolder()} {}
 
     Host& host() override { return host_; }
@@ -65,6 +67,7 @@ private:
     PosixClock clock_;
     // Headless: timers and scheduled input only, so the loop sleeps until the next one.
     TimerLoop loop_;
+    std::unique_ptr<FileSystem> files_ = MakeNativeFileSystem();
     IniProfileReader profiles_;
     FileRecordStore records_;
     PosixSystemServices system_;

@@ -11,8 +11,10 @@
 
 #include "platform/host.h"
 #include "platform/ini_profile_reader.h"
+#include "platform/native_file_system.h"
 #include "platform/null_device_services.h"
 #include "platform/timer_loop.h"
+#include "platform/virtual/refusing_file_system.h"
 #include "platform/virtual/virtual_clock.h"
 
 namespace nuv {
@@ -54,11 +56,16 @@ public:
                          std::optional<DeviceServices> devices = std::nullopt, uint32_t startTick = 0)
         : clock(startTick),
           loop(clock),
-          host{clock, loop, profiles, records, system, devices ? *devices : noDevices.services(),
+          files(*realFiles),
+          profiles(files),
+          host{clock, loop, profiles, records, system, files, devices ? *devices : noDevices.services(),
                std::move(args), exeDir, exeDir} {}
 
     VirtualClock clock;
     TimerLoop loop;
+    // The real files of the test's folders, with the refusals a test asks for.
+    std::unique_ptr<FileSystem> realFiles = MakeNativeFileSystem();
+    RefusingFileSystem files;
     IniProfileReader profiles;
     MemoryRecordStore records;
     RecordingSystemServices system;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/native_file_system.h"
 #include "platform/native_host.h"
 #include "platform/win32/registry_record_store.h"
 #include "platform/win32/win32_clock.h"
@@ -12,6 +13,7 @@
 #include "platform/win32/win32_paths.h"
 #include "platform/win32/win32_profile_reader.h"
 #include "platform/win32/win32_system_services.h"
+#include "platform/win32/win32_window_view.h"
 
 namespace nuv {
 
@@ -20,18 +22,20 @@ namespace {
 class Win32NativeHost : public NativeHost {
 public:
     Win32NativeHost(std::vector<std::string> args, std::optional<DeviceServices> devices)
-        : loop_(clock_),
-          host_{clock_, loop_, profiles_, records_, system_, devices ? *devices : DeviceServices{hid_, deviceTree_},
-                std::move(args), ExecutableFolder(), WorkingFolder()} {}
+        : loop_(clock_, view_),
+          host_{clock_, loop_, profiles_, records_, system_, *files_, devices ? *devices : DeviceServices{hid_, deviceTree_},
+                std::move(args), ExecutableFolder(), WorkingFolder(), &view_} {}
 
     Host& host() override { return host_; }
 
 private:
     Win32Clock clock_;
+    Win32WindowView view_;
     Win32EventLoop loop_;
     Win32ProfileReader profiles_;
     RegistryRecordStore records_;
     Win32SystemServices system_;
+    std::unique_ptr<FileSystem> files_ = MakeNativeFileSystem();
     Win32HidServices hid_;
     Win32DeviceTreeServices deviceTree_;
     Host host_;

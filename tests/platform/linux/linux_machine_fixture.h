@@ -26,7 +26,8 @@ namespace nuv::testing {
 
 struct LinuxMachine {
     explicit LinuxMachine(std::string exeDir = "./", std::vector<std::string> args = {})
-        : host{syncing, loop, profiles, records, system, {hid, deviceTree}, std::move(args), exeDir, exeDir} {}
+        : profiles(files),
+          host{syncing, loop, profiles, records, system, files, {hid, deviceTree}, std::move(args), exeDir, exeDir} {}
 
     int AddHub(sim::HubConfig config = {}) {
         const int index = hub.AddDevice(std::move(config));
@@ -39,6 +40,8 @@ struct LinuxMachine {
     UmockdevMachine machine{hub};
     SyncingClock syncing{clock, machine};
     TimerLoop loop{syncing};
+    std::unique_ptr<FileSystem> realFiles = MakeNativeFileSystem();
+    RefusingFileSystem files{*realFiles};
     IniProfileReader profiles;
     MemoryRecordStore records;
     RecordingSystemServices system;

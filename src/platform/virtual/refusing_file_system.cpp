@@ -1,0 +1,64 @@
+#include "platform/virtual/refusing_file_system.h"
+
+#include <algorithm>
+
+namespace nuv {
+
+namespace {
+
+bool Refuse(std::string& reason, const char* words) {
+    reason = words;
+    return false;
+}
+
+}  // namespace
+
+std::string RefusingFileSystem::Normal(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string RefusingFileSystem::FolderKey(const std::string& folder) {
+    std::string key = Normal(folder);
+    if (key.empty() || key.back() != '/') key += '/';
+    return key;
+}
+
+std::string RefusingFileSystem::FolderOf(const std::string& path) {
+    const std::string normal = Normal(path);
+    const std::size_t slash = normal.rfind('/');
+    return slash == std::string::npos ? "" : normal.substr(0, slash + 1);
+}
+
+bool RefusingFileSystem::ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
+    bytes.clear();
+    if (locked_.count(Normal(path))) return Refuse(reason, kLockedReason);
+    return real_.ReadWholeFile(path, bytes, reason);
+}
+
+bool RefusingFileSystem::WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) {
+    if (locked_.count(Normal(path))) return Refuse(reason, kLockedReason);
+    if (readOnly_.count(FolderOf(path))) return Refuse(reason, kAccessDeniedReason);
+    if (freeBytes_ && bytes.size() > *freeBytes_) {
+        const std::string_view part = bytes.substr(0, static_cast<std::size_t>(*freeBytes_));
+        std::string ignored;
+        real_.WriteWholeFile(path, part, ignored);
+        freeBytes_ = 0;
+        return Refuse(reason, kDiskFullReason);
+    }
+    if (!real_.WriteWholeFile(path, bytes, reason)) return false;
+    if (freeBytes_) *freeBytes_ -= bytes.size();
+    return true;
+}
+
+FolderListing RefusingFileSystem::ListFolder(const std::string& folder) {
+    if (unlistable_.count(FolderKey(folder))) {
+        FolderListing listing;
+        listing.status = FolderListing::Status::Unreadable;
+        listing.reason = kAccessDeniedReason;
+        return listing;
+    }
+    return real_.ListFolder(folder);
+}
+
+}  // namespace nuv

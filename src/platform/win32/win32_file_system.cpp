@@ -1,0 +1,139 @@
+// Files through the Win32 calls, so a locked file or a full disk is named in
+// the system's words. Reading shares the file with other readers only: a file
+// that another program is still writing is refused, not read half-written.
+#include <windows.h>
+
+#include <memory>
+#include <new>
+
+#include "platform/native_file_system.h"
+#include "platform/win32/win32_error_text.h"
+
+namespace nuv {
+
+namespace {
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() {
+        if (valid()) ::CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+    bool Close() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return ::CloseHandle(handle) != 0;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+bool Fail(std::string& reason, DWORD error) {
+    reason = SystemErrorText(error);
+    return false;
+}
+
+bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+std::string SearchPattern(const std::string& folder) {
+    if (folder.empty()) return "*";
+    const char last = folder.back();
+    return folder + (last == '\\' || last == '/' ? "*" : "\\*");
+}
+
+class Win32FileSystem : public FileSystem {
+public:
+    PathKind KindOf(const std::string& path) override {
+        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return NotFound(::GetLastError()) ? PathKind::Missing : PathKind::Other;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Folder;
+        if (attributes & FILE_ATTRIBUTE_DEVICE) return PathKind::Other;
+        return PathKind::File;
+    }
+
+    bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) override {
+        bytes.clear();
+        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            reason = "it is a folder";
+            return false;
+        }
+        FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) return Fail(reason, ::GetLastError());
+        try {
+            char chunk[64 * 1024];
+            for (;;) {
+                DWORD got = 0;
+                if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return Fail(reason, ::GetLastError());
+                if (got == 0) return true;
+                bytes.append(chunk, got);
+            }
+        } catch (const std::bad_alloc&) {
+            bytes.clear();
+            reason = "not enough memory";
+            return false;
+        }
+    }
+
+    bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) override {
+        FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
+        if (!file.valid()) return Fail(reason, ::GetLastError());
+        while (!bytes.empty()) {
+            const DWORD part = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+            DWORD put = 0;
+            if (!::WriteFile(file.get(), bytes.data(), part, &put, nullptr)) return Fail(reason, ::GetLastError());
+            if (put == 0) return Fail(reason, ERROR_WRITE_FAULT);
+            bytes.remove_prefix(put);
+        }
+        if (!file.Close()) return Fail(reason, ::GetLastError());
+        return true;
+    }
+
+    FolderListing ListFolder(const std::string& folder) override {
+        FolderListing listing;
+        WIN32_FIND_DATAA found{};
+        const HANDLE search = ::FindFirstFileA(SearchPattern(folder).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND) return listing;   // an empty folder (a drive's root)
+            listing.status = error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY
+                                 ? FolderListing::Status::Missing
+                                 : FolderListing::Status::Unreadable;
+            listing.reason = SystemErrorText(error);
+            return listing;
+        }
+        DWORD error = ERROR_NO_MORE_FILES;
+        for (;;) {
+            const std::string name = found.cFileName;
+            if (name != "." && name != "..") {
+                listing.entries.push_back(
+                    {name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                     (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0});
+            }
+            if (!::FindNextFileA(search, &found)) {
+                error = ::GetLastError();
+                break;
+            }
+        }
+        ::FindClose(search);
+        if (error != ERROR_NO_MORE_FILES) {
+            listing.status = FolderListing::Status::Unreadable;
+            listing.reason = SystemErrorText(error);
+            listing.entries.clear();
+        }
+        return listing;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakeNativeFileSystem() { return std::make_unique<Win32FileSystem>(); }
+
+}  // namespace nuv

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/folder_listing.h"
+#include "app/frame_fixture.h"
+#include "platform/native_file_system.h"
+#include "platform/temp_folder.h"
+#include "platform/virtual/refusing_file_system.h"
+
+namespace nuv {
+namespace {
+
+using testing::FrameFixture;
+using testing::TempFolder;
+
+std::string Read(FileSystem& files, const std::string& path) {
+    std::string bytes, reason;
+    EXPECT_TRUE(files.ReadWholeFile(path, bytes, reason)) << reason;
+    return bytes;
+}
+
+TEST(NativeFileSystem, KindsReadsWritesAndLists) {
+    TempFolder folder;
+    const auto files = MakeNativeFileSystem();
+    const std::string sub = folder.MakeFolder("Old_PCB");
+    const std::string file = folder.Path("a.bin");
+    std::string reason;
+
+    EXPECT_EQ(files->KindOf(folder.Path("none")), PathKind::Missing);
+    EXPECT_EQ(files->KindOf(folder.Path("none/deeper")), PathKind::Missing);
+    EXPECT_EQ(files->KindOf(sub), PathKind::Folder);
+    const std::string bytes("\0\r\n\x1A\xFF", 5);
+    ASSERT_TRUE(files->WriteWholeFile(file, "a longer first content", reason)) << reason;
+    ASSERT_TRUE(files->WriteWholeFile(file, bytes, reason)) << reason;
+    EXPECT_EQ(files->KindOf(file), PathKind::File);
+    EXPECT_EQ(Read(*files, file), bytes);
+
+    std::string content = "left alone";
+    EXPECT_FALSE(files->ReadWholeFile(folder.Path("none"), content, reason));
+    EXPECT_EQ(content, "");
+    EXPECT_NE(reason, "");
+    EXPECT_FALSE(files->ReadWholeFile(sub, content, reason));
+    EXPECT_EQ(reason, "it is a folder");
+    EXPECT_FALSE(files->WriteWholeFile(folder.Path("none/x.txt"), "x", reason));
+    EXPECT_NE(reason, "");
+
+    const FolderListing listing = files->ListFolder(folder.path());
+    ASSERT_EQ(listing.status, FolderListing::Status::Listed);
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : listing.entries) names.push_back(entry.name + (entry.folder ? "/" : ""));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Old_PCB/", "a.bin"}));
+    EXPECT_EQ(files->ListFolder(folder.Path("none")).status, FolderListing::Status::Missing);
+    EXPECT_EQ(files->ListFolder(file).status, FolderListing::Status::Missing);
+}
+
+TEST(RefusingFileSystem, RefusesWhatTheTestAsksAndPassesTheRest) {
+    TempFolder folder;
+    const auto real = MakeNativeFileSystem();
+    RefusingFileSystem files(*real);
+    const std::string locked = folder.Write("locked.bin", "image");
+    const std::string readOnly = folder.MakeFolder("ro");
+    files.Lock(locked);
+    files.MakeReadOnly(readOnly);
+    files.DenyListing(folder.path() + "ro");
+    std::string bytes, reason;
+
+    EXPECT_FALSE(files.ReadWholeFile(locked, bytes, reason));
+    EXPECT_EQ(reason, kLockedReason);
+    EXPECT_FALSE(files.WriteWholeFile(locked, "x", reason));
+    EXPECT_EQ(folder.Read("locked.bin"), "image");
+    EXPECT_FALSE(files.WriteWholeFile(readOnly + "log.txt", "x", reason));
+    EXPECT_EQ(reason, kAccessDeniedReason);
+    EXPECT_FALSE(folder.Exists("ro/log.txt"));
+    const FolderListing listing = files.ListFolder(readOnly);
+    EXPECT_EQ(listing.status, FolderListing::Status::Unreadable);
+    EXPECT_EQ(listing.reason, kAccessDeniedReason);
+
+    files.LeaveFreeSpace(10);
+    EXPECT_TRUE(files.WriteWholeFile(folder.Path("one.txt"), "123456", reason));
+    EXPECT_FALSE(files.WriteWholeFile(folder.Path("two.txt"), "abcdef", reason));
+    EXPECT_EQ(reason, kDiskFullReason);
+    EXPECT_EQ(folder.Read("two.txt"), "abcd");
+    EXPECT_EQ(Read(files, folder.Path("one.txt")), "123456");
+}
+
+TEST(SearchedFolder, MissingListsNothingAndUnreadableNamesFolderAndReason) {
+    FrameFixture f;
+    f.folder.Write("a.bin", "");
+    EXPECT_EQ(ListSearchedFolder(f.frame, f.folder.path()).size(), 1u);
+    EXPECT_TRUE(ListSearchedFolder(f.frame, f.folder.path() + "New_PCB/").empty());
+    const std::string board = f.folder.MakeFolder("Old_PCB");
+    f.virtualHost.files.DenyListing(board);
+    try {
+        ListSearchedFolder(f.frame, board);
+        ADD_FAILURE() << "no error";
+    } catch (const FolderListingError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read the folder " + board + " - " + kAccessDeniedReason);
+    }
+}
+
+}  // namespace
+}  // namespace nuv
