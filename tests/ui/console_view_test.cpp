@@ -68,15 +68,17 @@ TEST(ConsoleView, FinishEndsTheProgressLineWithTheExitCode) {
 
 TEST(RunWithConsoleView, ShowsTheRunUnlessTheWindowIsHidden) {
     {
-        ProgramFixture f;
-        EXPECT_EQ(RunWithConsoleView(f.virtualHost.host), 0u);
+        ProgramFixture f;   // no image beside the program
+        EXPECT_EQ(RunWithConsoleView(f.virtualHost.host), 34u);
         const std::string& errors = f.virtualHost.system.stderrText;
         EXPECT_EQ(errors.rfind("Initialization ...\n", 0), 0u);
-        EXPECT_EQ(errors.substr(errors.size() - 13), "Exit code: 0\n");
+        EXPECT_NE(errors.find("Can not find update file."), std::string::npos);
+        EXPECT_EQ(errors.substr(errors.rfind('\n', errors.size() - 2) + 1), "Exit code: 34\n");
+        EXPECT_EQ(f.virtualHost.system.stdoutText, "");
     }
     {
         ProgramFixture f({"/S"});
-        EXPECT_EQ(RunWithConsoleView(f.virtualHost.host), 0u);
+        EXPECT_EQ(RunWithConsoleView(f.virtualHost.host), 34u);
         EXPECT_EQ(f.virtualHost.system.stderrText, "");
     }
 }
