@@ -20,14 +20,19 @@ sigset_t InterruptSet() {
 }  // namespace
 
 // SIGINT is blocked and read from a signalfd: no handler, nothing global.
-PosixEventLoop::PosixEventLoop(Clock& clock) : TimerLoop(clock) {
+void PosixEventLoop::StartCatching() {
+    if (signalFd_ >= 0) return;
     const sigset_t set = InterruptSet();
     if (sigprocmask(SIG_BLOCK, &set, &previousMask_) != 0) return;
     signalFd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (signalFd_ < 0) sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
-PosixEventLoop::~PosixEventLoop() { StopCatching(); }
+void PosixEventLoop::RunUntilClosed() {
+    StartCatching();
+    TimerLoop::RunUntilClosed();
+    StopCatching();
+}
 
 void PosixEventLoop::StopCatching() {
     if (signalFd_ < 0) return;
