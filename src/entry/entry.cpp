@@ -8,6 +8,7 @@
 #include "ui/event_dispatch.h"
 #include "ui/form_create.h"
 #include "ui/program.h"
+#include "ui/window_description.h"
 
 namespace nuv {
 
@@ -18,6 +19,7 @@ uint32_t RunProgram(Program& program) {
             DispatchWindowEvent(program, event);
         });
         CreateMainWindow(program);
+        AttachWindowView(program);
         program.host.loop.RunUntilClosed();
     } catch (const std::exception& error) {
         ShowError(program, error.what());

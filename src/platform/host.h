@@ -9,6 +9,7 @@
 
 #include "platform/device_services.h"
 #include "platform/file_system.h"
+#include "platform/window_view.h"
 
 namespace nuv {
 
@@ -99,6 +100,7 @@ struct Host {
     std::vector<std::string> args;   // command-line arguments after the program name
     std::string exeDir;              // executable's folder, with its trailing separator
     std::string workDir;             // current working folder, with its trailing separator
+    WindowView* window = nullptr;    // where the main window goes on screen; none when headless
 };
 
 }  // namespace nuv

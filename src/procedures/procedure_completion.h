@@ -17,6 +17,9 @@ enum class ClosingProcedure { FirmwareUpdate, LoadCodeFlow };
 struct OemVersions {
     std::string newVersion;
     std::string oldVersion;
+    // False after an erase-only run: the flash holds no image, so the
+    // version record keeps what it held.
+    bool flashHoldsNewVersion = true;
 };
 
 // Shows the result, writes the result log (and, for the firmware update, the

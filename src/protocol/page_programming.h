@@ -35,4 +35,21 @@ int32_t VerifyPageBuffer(DeviceSession& session);
 bool ReadFlashRange(DeviceSession& session, uint32_t address, int32_t length, uint8_t* destination,
                     const ProgressReport& progress = {});
 
+// How a loop that stops at the first failed request ended.
+enum class LoopEnd {
+    Completed,      // every request went through (and every page's buffer sum agreed)
+    SumMismatch,    // a page's buffer sum disagreed: it and the later pages were not programmed
+    RequestFailed,  // a request failed all its attempts; nothing was sent after it
+};
+
+// The same loops for the update procedures: the same requests, progress and
+// pumping, but a request that failed all its attempts ends the loop, so a
+// device that went away costs one request's attempts, not every remaining
+// one's. A read whose send failed counts as failed even when its fetch got
+// an answer: that answer is the one before.
+LoopEnd ProgramPagesUntilFailure(DeviceSession& session, uint32_t address, int32_t length,
+                                 const uint8_t* data, const ProgressReport& progress = {});
+LoopEnd ReadFlashRangeUntilFailure(DeviceSession& session, uint32_t address, int32_t length,
+                                   uint8_t* destination, const ProgressReport& progress = {});
+
 }  // namespace nuv

@@ -7,6 +7,10 @@ namespace nuv {
 void ShowError(Program& program, const std::string& message) {
     program.host.system.WriteStderr(message + "\n");
     program.diagnosticTrace.Append(message);
+    // On screen the operator must see it: a message box owned by the window.
+    // Under "/S" nothing may wait for an operator who is not there.
+    WindowView* view = program.host.window;
+    if (view && program.form.shown && view->OnScreen()) view->ShowErrorMessage(message);
 }
 
 }  // namespace nuv

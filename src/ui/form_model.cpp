@@ -28,6 +28,7 @@ Form1::Form1() {
     Label2 = Make("Label2", K::Label, 192, 8, 0, 13);
     Label2.fontHeight = 13;
     Memo1 = Make("Memo1", K::Memo, 192, 32, 321, 153);
+    Memo1.bold = true;
     Memo2 = Make("Memo2", K::Memo, 8, 32, 177, 145);
     Memo2.colour = colours::kButtonFace;
     Memo2.visible = false;
@@ -44,6 +45,7 @@ Form1::Form1() {
     Label1.colour = colours::kLime;
     Label1.fontColour = colours::kRed;
     Label1.fontHeight = 27;
+    Label1.fontFace = "Arial";
     Label1_ErrorMsg = Make("Label1_ErrorMsg", K::Label, 40, 56, 399, 16,
                            "Please click  \"Close\" button , and re-Open this Tool , retry it.  Thnaks",
                            "Panel1");
@@ -60,6 +62,7 @@ Form1::Form1() {
     Image5 = Make("Image5", K::Picture, 528, 32, 297, 145);
     Button5 = Make("Button5", K::Button, 698, 75, 57, 33, "Update");
     Button5.fontColour = colours::kNavy;
+    Button5.bold = true;
     Button6 = Make("Button6", K::Button, 736, 188, 81, 25, "Close");
     Image6 = Make("Image6", K::Picture, 520, 240, 305, 129);
     Image7 = Make("Image7", K::Picture, 520, 240, 305, 129);

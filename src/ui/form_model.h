@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct Component {
     Colour colour = colours::kWhite;  // background
     Colour fontColour = colours::kWindowText;
     int fontHeight = 11;           // pixels
+    bool bold = false;
+    std::string fontFace = "MS Sans Serif";
 };
 
 enum TimerId : int { kTimer1 = 1, kTimer2 = 2, kTimer3 = 3, kTimer4 = 4, kTimer5 = 5 };
@@ -33,6 +37,10 @@ struct TimerDesign {
     uint32_t intervalMs = 1000;
     bool runsAtStart = false;
 };
+
+// OpenDialog1 as a renderer runs it: asks the operator for a file with the
+// given filter and returns its full path, or nothing when cancelled.
+using OpenFileDialog = std::function<std::optional<std::string>(const std::string& filter)>;
 
 // Model of the window Form1.
 struct Form1 {
@@ -51,6 +59,9 @@ struct Form1 {
         OpenDialog1;                 // its caption holds the file filter
     // Memo1 shows the operator messages, Memo2 the diagnostic trace (see app/frame.h).
     int progressPosition = 0;    // ProgressBar1, 0 to 100
+    // Set by the renderer (or a test, which so chooses the file); without one
+    // the dialog counts as cancelled.
+    OpenFileDialog runOpenDialog;
 
     // Indexed by TimerId; [0] unused. Timer4 runs the start-up sequencer.
     static constexpr TimerDesign timers[6] = {{}, {1000, false}, {500, false}, {1000, false}, {100, true}, {500, false}};

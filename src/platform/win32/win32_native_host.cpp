@@ -13,6 +13,7 @@
 #include "platform/win32/win32_paths.h"
 #include "platform/win32/win32_profile_reader.h"
 #include "platform/win32/win32_system_services.h"
+#include "platform/win32/win32_window_view.h"
 
 namespace nuv {
 
@@ -21,14 +22,15 @@ namespace {
 class Win32NativeHost : public NativeHost {
 public:
     Win32NativeHost(std::vector<std::string> args, std::optional<DeviceServices> devices)
-        : loop_(clock_),
+        : loop_(clock_, view_),
           host_{clock_, loop_, profiles_, records_, system_, *files_, devices ? *devices : DeviceServices{hid_, deviceTree_},
-                std::move(args), ExecutableFolder(), WorkingFolder()} {}
+                std::move(args), ExecutableFolder(), WorkingFolder(), &view_} {}
 
     Host& host() override { return host_; }
 
 private:
     Win32Clock clock_;
+    Win32WindowView view_;
     Win32EventLoop loop_;
     Win32ProfileReader profiles_;
     RegistryRecordStore records_;

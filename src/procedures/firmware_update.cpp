@@ -1,0 +1,77 @@
+#include "procedures/firmware_update.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "image/image_fields.h"
+#include "procedures/exit_codes.h"
+#include "procedures/firmware_attempts.h"
+#include "procedures/firmware_checks.h"
+#include "procedures/firmware_target.h"
+#include "procedures/firmware_work.h"
+#include "procedures/flash_steps.h"
+#include "procedures/procedure_completion.h"
+#include "procedures/procedure_run.h"
+
+namespace nuv {
+
+namespace {
+
+constexpr int32_t kFlashModeWay = 2;
+constexpr int32_t kEraseOnlyMode = 2;
+
+std::string StartLine(const FirmwareRange& range) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Start Load Code Flow(0x%06X ~ 0x%06X).", static_cast<unsigned>(range.start),
+                  static_cast<unsigned>(range.imageLength));
+    return line;
+}
+
+std::string TotalTimeLine(uint32_t elapsedMs) {
+    return "Total Time: " + std::to_string(elapsedMs / 1000) + " s\n";
+}
+
+// After an erase-only run the flash holds no image, so no version is claimed for it.
+OemVersions ReportedVersions(const FirmwareWork& work, int32_t switchMode) {
+    if (switchMode == kEraseOnlyMode) return {"", TextOf(work.oldOemVersion), false};
+    return {TextOf(work.newOemVersion), TextOf(work.oldOemVersion), true};
+}
+
+// Programs and verifies the prepared range, then closes the run.
+void ProgramAndClose(ProcedureContext& context, FirmwareWork work) {
+    context.frame.operatorMessages.Append(StartLine(work.range));
+    Clock& clock = context.session.clock;
+    const uint32_t started = clock.TickCount();
+    const bool verified = ProgramAndVerify(context, work);
+    const OemVersions versions = ReportedVersions(work, context.frame.settings.SwitchMode);
+    work = FirmwareWork{};
+    AppendToBothLogs(context, TotalTimeLine(clock.TickCount() - started));
+    if (verified) ReturnToApplication(context);
+    ProcedureEpilogue(context, verified, ClosingProcedure::FirmwareUpdate, versions);
+}
+
+}  // namespace
+
+void FirmwareUpdate(ProcedureContext& context) {
+    const ProcedureRun run(context);
+    if (!run.started()) return;
+    const ChipClass chipClass = IdentifyChip(context.session, kFlashModeWay);
+    const FirmwareTarget target = FirmwareTargetOf(context.session.deviceKind, chipClass);
+    const std::optional<FirmwareRange> range = FirmwareRangeOf(context.image.Size(), target.wholeImage);
+    if (!range) {
+        context.frame.operatorMessages.Append("Size error.");
+        context.frame.exitCode = exit_codes::kImageTooShort;
+        return;
+    }
+
+    FirmwareWork work = PrepareFirmwareWork(context, target, *range);
+    ShowVersionLines(context, target, work);
+    if (target.checksCompatibility) {
+        if (!PassesCompatibilityChecks(context, work)) return;
+        FillVersionCopySlot(work.imageCopy, work.newVersion);
+    }
+    ProgramAndClose(context, std::move(work));
+}
+
+}  // namespace nuv

@@ -1,0 +1,67 @@
+#include "procedures/firmware_work.h"
+
+#include <algorithm>
+#include <span>
+
+#include "image/image_layout.h"
+#include "procedures/flash_steps.h"
+
+namespace nuv {
+
+namespace {
+
+constexpr int32_t kVectorTableHead = 2048;
+
+// length bytes read from the device at address, as a zero-terminated text buffer.
+VersionBuffer ReadDeviceText(ProcedureContext& context, uint32_t address, size_t length) {
+    std::vector<uint8_t> bytes(length);
+    ReadRange(context, address, bytes);
+    return ReadTextField(bytes, 0, length);
+}
+
+// The device's first `length` bytes into the device copy.
+void ReadDeviceHead(ProcedureContext& context, FirmwareWork& work, int32_t length) {
+    ReadRange(context, 0, std::span<uint8_t>(work.deviceCopy).first(static_cast<size_t>(length)));
+}
+
+void PutVersion(FirmwareWork& work, int64_t offset, const VersionBuffer& version) {
+    std::copy_n(version.begin(), kVersionLength, work.deviceCopy.begin() + offset);
+}
+
+// All families but FF89: the 16-byte version field and the first 2 KB.
+void ReadVersionFieldState(ProcedureContext& context, const FirmwareTarget& target, FirmwareWork& work) {
+    work.newVersion = VersionField(work.imageCopy);
+    const int64_t oldAt = target.oldVersionInVersionField ? kVersionOffset : kVersionCopySlotOffset;
+    work.oldVersion = ReadDeviceText(context, static_cast<uint32_t>(oldAt), kVersionLength);
+    ReadDeviceHead(context, work, kVectorTableHead);
+    work.preloadVersion = VersionField(work.deviceCopy);
+    PutVersion(work, kVersionOffset, work.newVersion);
+}
+
+// FF89 and FF52: the 32-byte OEM field and the first 256 or 1024 bytes.
+void ReadOemFieldState(ProcedureContext& context, const FirmwareTarget& target, FirmwareWork& work) {
+    work.newVersion = OemVersionField(work.imageCopy);
+    work.oldVersion = ReadDeviceText(context, static_cast<uint32_t>(kOemVersionOffset), kOemVersionLength);
+    ReadDeviceHead(context, work, target.oemHeadLength);
+    work.preloadVersion = PreloadVersionField(work.imageCopy);
+    PutVersion(work, kPreloadVersionOffset, work.newVersion);
+}
+
+}  // namespace
+
+FirmwareWork PrepareFirmwareWork(ProcedureContext& context, const FirmwareTarget& target,
+                                 const FirmwareRange& range) {
+    FirmwareWork work;
+    work.range = range;
+    const auto length = static_cast<size_t>(range.imageLength);
+    work.imageCopy.assign(context.image.bytes.begin(), context.image.bytes.begin() + static_cast<long>(length));
+    work.deviceCopy.assign(std::max<size_t>(length, kVectorTableHead), 0);
+
+    work.newOemVersion = OemVersionField(work.imageCopy);
+    work.oldOemVersion = ReadDeviceText(context, static_cast<uint32_t>(kOemVersionOffset), kOemVersionLength);
+    if (target.readsVersionField) ReadVersionFieldState(context, target, work);
+    if (target.oemHeadLength > 0) ReadOemFieldState(context, target, work);
+    return work;
+}
+
+}  // namespace nuv

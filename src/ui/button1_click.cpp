@@ -1,0 +1,48 @@
+#include "ui/button1_click.h"
+
+#include <optional>
+#include <string>
+
+#include "image/checksum_choice.h"
+#include "image/image_file.h"
+#include "protocol/chip_identification.h"
+#include "ui/program.h"
+
+namespace nuv {
+
+namespace {
+
+constexpr int32_t kFlashModeWay = 2;
+
+void ApplyOutcome(Program& program, const ManualLoadOutcome& outcome) {
+    Form1& form = program.form;
+    if (outcome.checksumError) program.operatorMessages.Append("Checksum Error.");
+    if (outcome.enableFirmwareStep) form.Button2.enabled = true;
+    if (outcome.enableParameterStep) {
+        form.Button4.enabled = true;
+        form.GroupBox4.top = form.GroupBox2.top;
+    }
+}
+
+}  // namespace
+
+void Button1Click(Program& program) {
+    if (program.procedures.active) return;
+    Form1& form = program.form;
+    if (!form.runOpenDialog) return;
+    const std::optional<std::string> path = form.runOpenDialog(form.OpenDialog1.caption);
+    if (!path) return;
+
+    const ImageLoadResult loaded = LoadImageFile(program.host.files, program.imageStream, *path);
+    form.Edit1.caption = *path;
+    if (!loaded) {
+        program.operatorMessages.Append(loaded.error);
+        return;
+    }
+    DeviceSession& session = program.session;
+    ApplyOutcome(program, CheckManuallyLoadedImage(program.imageStream.bytes, program.settings.SpecialBinSizeKb,
+                                                   session.deviceTable.MatchedCount > 0,
+                                                   [&session] { return IdentifyChip(session, kFlashModeWay); }));
+}
+
+}  // namespace nuv

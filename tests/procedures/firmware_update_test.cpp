@@ -1,0 +1,116 @@
+#include "procedures/firmware_update.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "procedures/firmware_images.h"
+#include "procedures/procedure_rig.h"
+#include "wire/wire_format.h"
+
+namespace nuv {
+namespace {
+
+using sim::Family;
+using sim::HubMode;
+using testing::Bytes;
+using testing::FirmwareImage;
+using testing::OldFlash;
+using testing::ProcedureRig;
+using testing::WithoutTimes;
+using Lines = std::vector<std::string>;
+
+constexpr DeviceKind kDefault{};
+constexpr DeviceKind kFF85{true, false, false, false};
+constexpr DeviceKind kFF89{false, true, false, false};
+constexpr DeviceKind kFF52{false, false, true, false};
+
+sim::HubConfig FlashModeHub(Family family, const Bytes& flash) {
+    sim::HubConfig config = sim::DefaultHubConfig(family, HubMode::Flash);
+    config.flash = flash;
+    return config;
+}
+
+Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
+    return Bytes(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to));
+}
+
+Lines Concat(Lines head, const Lines& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+const Lines kOneGoodAttempt = {"erase", "write", "read", "Compare OK.", "Total Time: # s\n"};
+
+struct FamilyCase {
+    const char* name;
+    Family family;
+    uint16_t flashUsage;
+    std::array<uint8_t, 3> identification;
+    DeviceKind kind;          // as the start-up probes found the family
+    size_t imageSize;
+    bool wholeImage;          // written from 0, boot region included
+    Lines linesBeforeWriting;
+};
+
+const FamilyCase kFamilies[] = {
+    {"default", Family::Default, 0xDB, {0x81, 0x75, 0x00}, kDefault, 129024, false,
+     {"Preload Code Version: PRELOAD-DEV", " -> Internal Clock", "Old Version: OLD-SLOT", "New Version: NEW-VER\n",
+      " -> ENABLE_IVT_MAP_TO_FLASH: On", "Start Load Code Flow(0x002000 ~ 0x01F800)."}},
+    {"FF85", Family::FF85, 0xD0, {0x82, 0x95, 0x00}, kFF85, 130048, false,
+     {"Preload Code Version: PRELOAD-DEV", " -> Internal Clock", "Old Version: OLD-SLOT", "New Version: NEW-VER\n",
+      " -> ENABLE_IVT_MAP_TO_FLASH: On", "Start Load Code Flow(0x002000 ~ 0x01FC00)."}},
+    {"DD variant", Family::Default, 0xDD, {0x81, 0x75, 0x00}, kDefault, 129024, true,
+     {"Old Version: PRELOAD-DEV", "New Version: NEW-VER\n", "Start Load Code Flow(0x000000 ~ 0x01F800)."}},
+    {"FF89 chip class 0", Family::FF89, 0xDB, {0x89, 0x12, 0x02}, kFF89, 57344, false,
+     {"Preload Code Version: PRE-IMG", " -> External Clock", "Old Version: OEM-OLD", "New Version: OEM-NEW\n",
+      "Start Load Code Flow(0x002000 ~ 0x00E000)."}},
+    {"FF89 chip class 1", Family::FF89, 0xDB, {0x89, 0x12, 0x03}, kFF89, 57344, true,
+     {"Preload Code Version: PRE-IMG", " -> External Clock", "Old Version: OEM-OLD", "New Version: OEM-NEW\n",
+      "Start Load Code Flow(0x000000 ~ 0x00E000)."}},
+    {"FF52", Family::FF52, 0xDB, {0x52, 0x01, 0x00}, kFF52, 129024, true,
+     {"Preload Code Version: PRE-IMG", " -> External Clock", "Old Version: OEM-OLD", "New Version: OEM-NEW\n",
+      "Start Load Code Flow(0x000000 ~ 0x01F800)."}},
+};
+
+TEST(FirmwareUpdate, EachFamilyIsWrittenVerifiedAndHandedBack) {
+    for (const FamilyCase& c : kFamilies) {
+        SCOPED_TRACE(c.name);
+        const Bytes image = FirmwareImage(c.imageSize);
+        const Bytes old = OldFlash(image);
+        sim::HubConfig config = FlashModeHub(c.family, old);
+        config.flashUsage = c.flashUsage;
+        config.identification = c.identification;
+        ProcedureRig rig(config);
+        rig.frame.settings.RemoveRescan = 0;
+        rig.ConnectFlash(c.kind);
+        rig.image.bytes = image;
+
+        FirmwareUpdate(rig.context);
+
+        EXPECT_EQ(WithoutTimes(rig.window.linesOfRun), Concat(c.linesBeforeWriting, kOneGoodAttempt));
+        const size_t start = c.wholeImage ? 0 : 0x2000;
+        const Bytes written = c.wholeImage ? image : testing::WithVersionCopy(image);
+        EXPECT_EQ(Slice(rig.flash(), start, image.size()), Slice(written, start, image.size()));
+        EXPECT_EQ(Slice(rig.flash(), 0, start), Slice(old, 0, start));   // the boot region kept
+        EXPECT_EQ(Slice(rig.flash(), image.size(), old.size()), Slice(old, image.size(), old.size()));
+        EXPECT_EQ(rig.device().bootRegionTouches().empty(), !c.wholeImage);
+
+        EXPECT_EQ(rig.ResultLog(), (Lines{"New OEM Version: OEM-NEW\n", "Old OEM Version: OEM-OLD\n", "Success"}));
+        EXPECT_EQ(rig.frame.exitCode, 0);
+        EXPECT_EQ(rig.records().at("SOFTWARE\\NUV\\DRAV\\FWVer"), "OEM-NEW");
+        EXPECT_EQ(rig.window.versionLine, "Current firmware version: OEM-NEW");
+        EXPECT_EQ(rig.messages(), (Lines{"Instructions:", "Waiting a few seconds..."}));
+        EXPECT_EQ(rig.frame.operatorMessages.fontColour, colours::kGreen);
+        EXPECT_TRUE(rig.window.finishedPicture);
+        EXPECT_EQ(rig.window.closes, 1);   // PASS of CLOSEAPP defaults to 1
+        EXPECT_EQ(rig.session.connectionState, ConnectionState::Application);
+        EXPECT_EQ(rig.Count(wire::kFinishFlash), 1u);
+        EXPECT_FALSE(rig.context.active);
+    }
+}
+
+}  // namespace
+}  // namespace nuv
