@@ -132,7 +132,9 @@ TEST(SelectUpdateImage, UnreadDeviceVersionDecidesNothing) {
         r.program.settings.DoNotUpdateSameVersion = 1;
         r.Image("a.bin", FirmwareImage(""));
         sim::HubConfig config = DeviceWithVersion("");
-        config.faults.requestRules.push_back({sim::RequestKind::ReadMemory});
+        sim::RequestRule failingReads;
+        failingReads.kind = sim::RequestKind::ReadMemory;
+        config.faults.requestRules.push_back(failingReads);
         r.hub.AddDevice(config);
         const ImageSelection selection = SelectUpdateImage(r.program);
         EXPECT_EQ(selection.versionDecision, -1);
