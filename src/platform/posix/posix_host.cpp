@@ -13,6 +13,7 @@
 #include "platform/posix/access_refusals.h"
 #include "platform/posix/hidraw_hid_services.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_event_loop.h"
 #include "platform/posix/posix_system_services.h"
 #include "platform/posix/udev_device_tree_services.h"
 #include "platform/timer_loop.h"
@@ -65,8 +66,8 @@ public:
 
 private:
     PosixClock clock_;
-    // Headless: timers and scheduled input only, so the loop sleeps until the next one.
-    TimerLoop loop_;
+    // Headless: timers and the operator's Ctrl+C, so the loop blocks until the next one.
+    PosixEventLoop loop_;
     std::unique_ptr<FileSystem> files_ = MakeNativeFileSystem();
     IniProfileReader profiles_;
     FileRecordStore records_;
