@@ -1,5 +1,6 @@
 #include "e2e/built_program.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +77,13 @@ ProgramRun Start(const std::string& folder, const std::vector<std::string>& args
     }
     DWORD code = 0;
     ::GetExitCodeProcess(process.hProcess, &code);
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (::GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user)) {
+        const auto ticks = [](const FILETIME& t) {   // 100 ns
+            return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+        };
+        run.cpuMs = (ticks(kernel) + ticks(user)) / 10000.0;
+    }
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     run.exitCode = code;
@@ -113,8 +122,11 @@ ProgramRun Start(const std::string& folder, const std::vector<std::string>& args
         return run;
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0) {
     }
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     run.started = !(WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127));
     run.exitCode = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status))
                                      : 128u + static_cast<uint32_t>(WTERMSIG(status));
@@ -147,7 +159,9 @@ void PlaceBuiltProgram(const std::string& folder) {
 
 ProgramRun RunPlacedProgram(const std::string& folder, const std::vector<std::string>& args,
                             const std::string& stateHome) {
+    const auto start = std::chrono::steady_clock::now();
     ProgramRun run = Start(folder, args, stateHome);
+    run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.standardOutput = ReadWhole(fs::path(folder) / kStdoutFile);
     run.standardError += ReadWhole(fs::path(folder) / kStderrFile);
     return run;

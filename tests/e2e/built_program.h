@@ -15,6 +15,8 @@ struct ProgramRun {
     uint32_t exitCode = 0;
     std::string standardOutput;
     std::string standardError;
+    double wallMs = 0;   // from start to exit
+    double cpuMs = 0;    // the process's user and system time
 };
 
 // The executable the build made, as a path this host can open.
