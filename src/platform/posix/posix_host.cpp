@@ -58,7 +58,8 @@ public:
         : loop_(clock_),
           profiles_(*files_),
           records_(RecordRoot(ExecutableFolder())),
-          host_{clock_, loop_, profiles_, records_, system_, *files_, devices ? *devices : DeviceServices{hid_, deviceTree_},
+          host_{clock_, loop_, profiles_, records_, system_, *files_,
+                devices ? *devices : DeviceServices{hid_, deviceTree_},
                 std::move(args), ExecutableFolder(), WorkingFolder()} {}
 
     Host& host() override { return host_; }
