@@ -103,9 +103,11 @@ public:
         if (search == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_NOT_FOUND) return listing;   // an empty folder (a drive's root)
-            listing.status = error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY
-                                 ? FolderListing::Status::Missing
-                                 : FolderListing::Status::Unreadable;
+            // A file where the folder should be gives ERROR_DIRECTORY on Windows
+            // and ERROR_INVALID_NAME under Wine: whether a folder is there decides.
+            const bool noFolder = error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY ||
+                                  KindOf(folder) != PathKind::Folder;
+            listing.status = noFolder ? FolderListing::Status::Missing : FolderListing::Status::Unreadable;
             listing.reason = SystemErrorText(error);
             return listing;
         }

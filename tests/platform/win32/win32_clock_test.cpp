@@ -7,6 +7,7 @@
 
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_window_view.h"
 
 namespace nuv {
 namespace {
@@ -44,7 +45,8 @@ TEST(Win32ClockTest, LocalTimeIsPlausible) {
 
 TEST(Win32EventLoopTest, TimerFiresInRealTimeAndHeadlessRunCloses) {
     Win32Clock clock;
-    Win32EventLoop loop(clock);
+    Win32WindowView noWindow;   // nothing on screen: no input can come
+    Win32EventLoop loop(clock, noWindow);
     std::vector<EventKind> seen;
     const uint32_t start = clock.TickCount();
     loop.SetDispatcher([&](const WindowEvent& event) {
