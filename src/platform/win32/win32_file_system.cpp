@@ -103,11 +103,14 @@ public:
         if (search == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_NOT_FOUND) return listing;   // an empty folder (a drive's root)
-            // A file where the folder should be gives ERROR_DIRECTORY on Windows
-            // and ERROR_INVALID_NAME under Wine: whether a folder is there decides.
-            const bool noFolder = error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY ||
-                                  KindOf(folder) != PathKind::Folder;
-            listing.status = noFolder ? FolderListing::Status::Missing : FolderListing::Status::Unreadable;
+            // Systems differ in the error a search inside a plain file gives;
+            // whatever they say, a path that is no folder is a missing folder.
+            const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+            const bool noFolder = attributes != INVALID_FILE_ATTRIBUTES &&
+                                  (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+            listing.status = noFolder || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY
+                                 ? FolderListing::Status::Missing
+                                 : FolderListing::Status::Unreadable;
             listing.reason = SystemErrorText(error);
             return listing;
         }
