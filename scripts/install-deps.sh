@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A GROUPS_OF=(
   [native]="g++ cmake ninja-build libgtest-dev libgmock-dev googletest"
-  [windows]="g++-mingw-w64-x86-64 wine wine64"
+  [windows]="g++-mingw-w64-x86-64 wine wine64 xvfb xauth xdotool imagemagick fonts-dejavu-core"
 )
 
 wanted=()
