@@ -6,14 +6,26 @@ namespace nuv {
 
 struct Frame;
 
-// Codes of our own beyond those the procedures and machines set. A
-// deployment script cannot see the window, so every way a run can fail has a
-// non-zero code.
+// The codes that the start-up sequencer, the automatic machines and the frame
+// set; the procedures name their own (procedures/exit_codes.h). A deployment
+// script cannot see the window, so every way a run can fail has a non-zero
+// code. README lists them all.
 namespace exit_codes {
+constexpr uint8_t kDeviceNotFound = 1;        // "Can not Find Device! - 1"
+constexpr uint8_t kFlashModeNotFound = 3;     // "Can not Find Device! - 3"
+constexpr uint8_t kNoImageNoDevice = 32;      // nothing chosen, and the device did not answer
+constexpr uint8_t kSeveralImages = 33;        // "Not more than two update files in the same folder."
+constexpr uint8_t kNoImage = 34;              // "Can not find update file." (or the board rule's text)
+constexpr uint8_t kUpToDate = 35;             // "FW is up to date!"
+constexpr uint8_t kStartupChecksum = 36;      // "##Checksum Error##"
 // An error ended a start-up run: a configuration file that cannot be read or
-// holds a malformed number, an image that cannot be read, a version text
-// that is not a number. The error line is in the result log.
+// holds a malformed number, an image or image folder that cannot be read, a
+// version text that is not a number. The error line is in the result log.
+// Without it such a run would end with 0, as if it had succeeded.
 constexpr uint8_t kStartupError = 37;
+// "/S" in the Update-button way: the update waits for the operator's CTRL and
+// "Update", which nobody can give to a hidden window.
+constexpr uint8_t kAwaitsConfirmation = 38;
 // A result log could not be written (a read-only folder, a full disk). The
 // reason and the log's lines went to standard error. Wins over every other
 // code at the end of the process, since the log a script reads is missing.

@@ -7,16 +7,11 @@
 
 namespace nuv {
 
-namespace {
-
-// Only ASCII letters change: other 8-bit bytes may be part of a multibyte name.
 std::string UpperCase(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
 }
-
-}  // namespace
 
 int FindSwitch(const Frame& frame, const std::string& switchText, SwitchValueBuffer* valueBuffer) {
     for (const std::string& argument : frame.host.args) {

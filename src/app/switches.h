@@ -12,6 +12,10 @@ struct Frame;
 // zero byte, so it holds at most 255 characters.
 using SwitchValueBuffer = std::array<char, 256>;
 
+// The upper-casing switches are compared with. Only ASCII letters change:
+// other 8-bit bytes may be part of a multibyte name.
+std::string UpperCase(std::string text);
+
 // -1: no argument matches; 0: an argument equals switchText; otherwise the
 // number of value characters (those after switchText in the same argument, at
 // most 255), copied into valueBuffer when there is one. Arguments are compared

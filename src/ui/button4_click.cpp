@@ -1,10 +1,9 @@
 #include "ui/button4_click.h"
 
-#include "procedures/parameter_update.h"
 #include "ui/program.h"
 
 namespace nuv {
 
-void Button4Click(Program& program) { ParameterUpdate(program.procedures); }
+void Button4Click(Program& program) { program.procedureEntries.parameterUpdate(program.procedures); }
 
 }  // namespace nuv

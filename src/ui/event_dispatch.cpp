@@ -1,14 +1,19 @@
 #include "ui/event_dispatch.h"
 
-#include <array>
 #include <exception>
 #include <string_view>
 
 #include "ui/blink_timers.h"
+#include "ui/button1_click.h"
+#include "ui/button4_click.h"
 #include "ui/error_display.h"
 #include "ui/form_keys.h"
+#include "ui/manual_controls.h"
+#include "ui/parameter_machine.h"
 #include "ui/program.h"
+#include "ui/silent_run.h"
 #include "ui/startup_sequencer.h"
+#include "ui/update_machine.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -17,34 +22,44 @@ namespace {
 
 using Handler = void (*)(Program&);
 
+// startsWork: the handler may start device work, so it waits its turn while
+// a procedure runs (one procedure at a time); the blinks never do.
 struct TimerHandler {
     TimerId timer;
     Handler handler;
+    bool startsWork;
 };
 
 struct ClickHandler {
     std::string_view component;
     Handler handler;
+    bool startsWork;
 };
 
 constexpr TimerHandler kTimerHandlers[] = {
-    {kTimer2, Timer2Timer},
-    {kTimer4, Timer4Timer},
-    {kTimer5, Timer5Timer},
+    {kTimer1, Timer1Timer, true}, {kTimer2, Timer2Timer, false}, {kTimer3, Timer3Timer, true},
+    {kTimer4, Timer4Timer, true}, {kTimer5, Timer5Timer, false},
 };
 
-// Buttons whose click handlers exist so far.
-constexpr std::array<ClickHandler, 0> kClickHandlers{};
+// "Close" needs no turn: a close during a procedure waits for its end by itself.
+constexpr ClickHandler kClickHandlers[] = {
+    {"Button1", Button1Click, true},
+    {"Button2", Button2Click, true},
+    {"Button3", Button3Click, true},
+    {"Button4", Button4Click, true},
+    {"Button5", Button5Click, true},
+    {"Button6", Button6Click, false},
+};
 
-Handler TimerHandlerFor(int timerId) {
+const TimerHandler* TimerHandlerFor(int timerId) {
     for (const TimerHandler& entry : kTimerHandlers)
-        if (entry.timer == timerId) return entry.handler;
+        if (entry.timer == timerId) return &entry;
     return nullptr;
 }
 
-Handler ClickHandlerFor(const std::string& component) {
+const ClickHandler* ClickHandlerFor(const std::string& component) {
     for (const ClickHandler& entry : kClickHandlers)
-        if (entry.component == component) return entry.handler;
+        if (entry.component == component) return &entry;
     return nullptr;
 }
 
@@ -54,6 +69,34 @@ bool Clickable(Form1& form, const std::string& name) {
     for (const Component* c = form.Find(name); c; c = c->parent.empty() ? nullptr : form.Find(c->parent))
         if (!c->visible || !c->enabled) return false;
     return form.Find(name) != nullptr;
+}
+
+void RunIfItsTurn(Program& program, Handler handler, bool startsWork) {
+    if (startsWork && program.procedures.active) return;
+    RunHandler(program, [&] { handler(program); });
+}
+
+void HandleEvent(Program& program, const WindowEvent& event) {
+    switch (event.kind) {
+    case EventKind::TimerTick:
+        if (const TimerHandler* entry = TimerHandlerFor(event.timerId))
+            RunIfItsTurn(program, entry->handler, entry->startsWork);
+        break;
+    case EventKind::Click:
+        if (const ClickHandler* entry = ClickHandlerFor(event.component);
+            entry && Clickable(program.form, event.component))
+            RunIfItsTurn(program, entry->handler, entry->startsWork);
+        break;
+    case EventKind::KeyDown:
+        RunHandler(program, [&] { FormKeyDown(program, event.keyCode); });
+        break;
+    case EventKind::KeyUp:
+        RunHandler(program, [&] { FormKeyUp(program, event.keyCode); });
+        break;
+    case EventKind::CloseRequest:
+        RunHandler(program, [&] { CloseMainWindow(program); });
+        break;
+    }
 }
 
 }  // namespace
@@ -69,25 +112,12 @@ void RunHandler(Program& program, const std::function<void()>& handler) {
 }
 
 void DispatchWindowEvent(Program& program, const WindowEvent& event) {
-    switch (event.kind) {
-    case EventKind::TimerTick:
-        if (Handler handler = TimerHandlerFor(event.timerId))
-            RunHandler(program, [&] { handler(program); });
-        break;
-    case EventKind::Click:
-        if (Handler handler = ClickHandlerFor(event.component); handler && Clickable(program.form, event.component))
-            RunHandler(program, [&] { handler(program); });
-        break;
-    case EventKind::KeyDown:
-        RunHandler(program, [&] { FormKeyDown(program, event.keyCode); });
-        break;
-    case EventKind::KeyUp:
-        RunHandler(program, [&] { FormKeyUp(program, event.keyCode); });
-        break;
-    case EventKind::CloseRequest:
-        RunHandler(program, [&] { CloseMainWindow(program); });
-        break;
-    }
+    ++program.handlerDepth;
+    HandleEvent(program, event);
+    --program.handlerDepth;
+    if (program.handlerDepth > 0) return;
+    CloseWhenPending(program);
+    CloseIdleHiddenWindow(program);
 }
 
 }  // namespace nuv

@@ -14,6 +14,7 @@
 #include "ui/auto_state.h"
 #include "ui/form_model.h"
 #include "ui/form_window_port.h"
+#include "ui/procedure_entries.h"
 
 namespace nuv {
 
@@ -27,9 +28,12 @@ struct Program : Frame {
     int32_t ctrlHeld = 0;            // 1 while the CTRL key is down
     int32_t projectIndex = -1;       // the project name the last version comparison found
     bool startupRunActive = false;   // a start-up sequencer run is in progress
+    int handlerDepth = 0;            // window handlers running now, nested through waits
+    bool closePending = false;       // a close asked for inside a handler, done between handlers
     Form1 form;
     FormWindowPort window{*this};
     ProcedureContext procedures{*this, session, imageStream, window};
+    ProcedureEntries procedureEntries;
 };
 
 }  // namespace nuv

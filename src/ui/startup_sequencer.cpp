@@ -1,12 +1,25 @@
 #include "ui/startup_sequencer.h"
 
+#include <exception>
+
+#include "app/config_file.h"
+#include "ui/error_display.h"
+#include "ui/family_check.h"
+#include "ui/image_handover.h"
+#include "ui/image_selection.h"
 #include "ui/program.h"
+#include "ui/startup_outcomes.h"
 #include "ui/window_control.h"
 
 namespace nuv {
 
 namespace {
 
+constexpr uint32_t kStartPauseMs = 500;
+constexpr const char* kTaskKill = "C:\\Windows\\System32\\taskkill.exe";
+constexpr const char* kTaskKillParameters = "/f /t /im PluginLoaderSvc.exe";
+
+// Marks the run for ticks that arrive meanwhile, and stops Timer4 however it ends.
 class RunInProgress {
 public:
     explicit RunInProgress(Program& program) : program_(program) { program_.startupRunActive = true; }
@@ -21,14 +34,38 @@ private:
     Program& program_;
 };
 
+void RunSteps(Program& program) {
+    program.session.connectionState = ConnectionState::NeverConnected;
+    program.exitCode = 0;
+    // An image is armed only by the run that chooses it.
+    program.imageStream.bytes.clear();
+    program.host.clock.Sleep(kStartPauseMs);
+    ReadAllSettings(program);
+    if (program.settings.KillTask == 1) program.host.system.LaunchProgram(kTaskKill, kTaskKillParameters);
+    CheckFamily(program);
+    const ImageSelection selection = SelectUpdateImage(program);
+    if (selection.candidateCount == 1) return LoadAndHandOver(program, selection);
+    // The version rules leave the last candidate they read loaded.
+    program.imageStream.bytes.clear();
+    ApplyFinalOutcome(program, selection);
+}
+
 }  // namespace
 
 void Timer4Timer(Program& program) {
     if (program.startupRunActive) return;
-    RunInProgress run(program);
     RunStartupSequencer(program);
 }
 
-void RunStartupSequencer(Program& program) { SetTimerEnabled(program, kTimer4, false); }
+void RunStartupSequencer(Program& program) {
+    RunInProgress run(program);
+    try {
+        RunSteps(program);
+    } catch (const std::exception& error) {
+        program.imageStream.bytes.clear();
+        ShowError(program, error.what());
+        EndWithStartupError(program, error.what());
+    }
+}
 
 }  // namespace nuv

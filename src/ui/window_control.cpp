@@ -5,6 +5,18 @@
 
 namespace nuv {
 
+namespace {
+
+void CloseNow(Program& program) {
+    program.closePending = false;
+    program.form.closed = true;
+    FormClose(program);
+    for (int id = kTimer1; id <= kTimer5; ++id) SetTimerEnabled(program, static_cast<TimerId>(id), false);
+    program.host.loop.EndLoop();
+}
+
+}  // namespace
+
 void SetTimerEnabled(Program& program, TimerId timer, bool enabled) {
     if (enabled)
         program.host.loop.StartTimer(timer, Form1::timers[timer].intervalMs);
@@ -14,10 +26,17 @@ void SetTimerEnabled(Program& program, TimerId timer, bool enabled) {
 
 void CloseMainWindow(Program& program) {
     if (program.form.closed) return;
-    program.form.closed = true;
-    FormClose(program);
-    for (int id = kTimer1; id <= kTimer5; ++id) SetTimerEnabled(program, static_cast<TimerId>(id), false);
-    program.host.loop.EndLoop();
+    if (program.handlerDepth > 0) {
+        program.closePending = true;
+        return;
+    }
+    CloseNow(program);
+}
+
+void CloseWhenPending(Program& program) {
+    if (!program.closePending || program.form.closed) return;
+    if (program.handlerDepth > 0 || program.procedures.active) return;
+    CloseNow(program);
 }
 
 }  // namespace nuv

@@ -12,8 +12,14 @@ struct Program;
 void SetTimerEnabled(Program& program, TimerId timer, bool enabled);
 
 // Closes the main window: runs FormClose once (a second request does nothing
-// more), fires no further timers and ends the event loop. The caller's
-// handler runs on to its end.
+// more), fires no further timers and ends the event loop. Asked for inside a
+// handler, the close is done once no handler runs any more and no procedure
+// is active (CloseWhenPending); the caller's handler runs on to its end, and
+// a procedure is never cut off by the close handler's device handshake.
 void CloseMainWindow(Program& program);
+
+// Does a close that was asked for inside a handler, once none runs and no
+// procedure is active. The event dispatch calls it after every event.
+void CloseWhenPending(Program& program);
 
 }  // namespace nuv

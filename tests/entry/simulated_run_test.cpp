@@ -19,7 +19,7 @@ namespace {
 using testing::SimProgram;
 
 // However the program leaves its window, the run ends with the close handler
-// run and one line that says why.
+// run (with its 500 ms pause) and one line that says why.
 TEST(SimulatedRun, EveryRunEndsAndSaysHow) {
     struct Case {
         const char* name;
@@ -31,8 +31,8 @@ TEST(SimulatedRun, EveryRunEndsAndSaysHow) {
         {"nothing left", false, -1, "simulation: nothing more could happen (no timer running, no input scheduled); "
                                     "the window was closed as by the operator after ", 0},
         {"time limit", true, -1, "simulation: ENDAFTER=5000 ms of virtual time passed; the window was closed as by "
-                                 "the operator after 5000 ms", 5000},
-        {"closed", true, 1234, "simulation: the program closed its window after 1234 ms", 1234},
+                                 "the operator after 5500 ms", 5500},
+        {"closed", true, 1234, "simulation: the program closed its window after 1734 ms", 1734},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +65,7 @@ TEST(SimulatedRun, DockingRunEndsAtEndAfter) {
     SetTimerEnabled(p.program, kTimer2, true);
     const SimulatedRunEnd end = RunOnVirtualClock(p.program, p.rig.virtualHost.loop, description.endAfterMs);
     EXPECT_EQ(end.line, "simulation: ENDAFTER=600000 ms of virtual time passed; the window was closed as by the "
-                        "operator after 600000 ms of virtual time");
+                        "operator after 600500 ms of virtual time");
     EXPECT_TRUE(p.program.form.closed);
 }
 

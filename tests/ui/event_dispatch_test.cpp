@@ -47,7 +47,7 @@ TEST(EventDispatch, TitleBarCloseRunsFormCloseOnceAndEndsTheLoop) {
     f.virtualHost.loop.ScheduleInput(700, {EventKind::CloseRequest, 0, "", 0});
     f.virtualHost.loop.RunUntilClosed();
     EXPECT_TRUE(p.form.closed);
-    EXPECT_EQ(f.virtualHost.clock.TickCount(), 700u);
+    EXPECT_EQ(f.virtualHost.clock.TickCount(), 1200u) << "the close handler pauses 500 ms";
     EXPECT_EQ(f.virtualHost.system.executionStates, std::vector<uint32_t>{0x80000000u});
     EXPECT_EQ(p.form.Panel1.colour, colours::kCream) << "one blink tick at 500, none after the close";
     EXPECT_FALSE(f.virtualHost.loop.TimerRunning(kTimer2));

@@ -1,0 +1,33 @@
+// The device operations the window's handlers use, with their effect on the
+// step buttons that the machines read.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "protocol/device_modes.h"
+
+namespace nuv {
+
+struct Program;
+
+// ConnectDevice, ConnectApplicationMode and ConnectFlashMode, each shown on
+// Button2, Button3 and Button4.
+ConnectOutcome Connect(Program& program, DeviceMode mode);
+ConnectOutcome ConnectApplication(Program& program);
+ConnectOutcome ConnectFlash(Program& program);
+
+// The version text of the device: 32 bytes at 0x3100 read through its
+// application firmware, up to the first zero byte. None when the read
+// failed: a partial or empty text would decide a version comparison wrongly.
+std::optional<std::string> ReadDeviceVersionText(Program& program);
+
+// After a disconnection: the flash-mode device's node is removed and the
+// device tree rescanned, with MSEC / 2 ms waits, when the boot hardware ID
+// does not begin with "USB" and REMOVERESCAN is set.
+void RemoveAndRescanBootDevice(Program& program);
+
+// Waits with the wait helper; a negative MSEC waits as 0 ms.
+void WaitMs(Program& program, int32_t ms);
+
+}  // namespace nuv

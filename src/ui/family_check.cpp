@@ -1,0 +1,31 @@
+#include "ui/family_check.h"
+
+#include "device/discovery.h"
+#include "ui/program.h"
+
+namespace nuv {
+
+namespace {
+
+// Characters from the 18th on; a text too short gives fewer of them.
+std::string ProductIdCharacters(const std::string& hardwareId, std::size_t count) {
+    constexpr std::size_t kFirst = 17;
+    return hardwareId.size() > kFirst ? hardwareId.substr(kFirst, count) : std::string();
+}
+
+}  // namespace
+
+bool MainHWidIsFamily51(const std::string& hardwareId) { return ProductIdCharacters(hardwareId, 2) == "51"; }
+
+void CheckFamily(Program& program) {
+    const std::string& id = program.settings.MainHWid;
+    if (MainHWidIsFamily51(id) || ProductIdCharacters(id, 4) == "6A0C") return;
+    program.diagnosticTrace.Append("MainHWid is not 51xx");
+    DeviceKind& kind = program.session.deviceKind;
+    kind.FamilyFF85 = ProbeFF85(program.session);
+    kind.FamilyFF89 = ProbeFF89(program.session);
+    kind.FamilyFF52 = ProbeFF52(program.session);
+    program.form.Label1.caption = "Detach and attach Tablet PC then retry";
+}
+
+}  // namespace nuv

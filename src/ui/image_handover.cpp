@@ -1,0 +1,111 @@
+#include "ui/image_handover.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "app/exit_code.h"
+#include "image/checksum_choice.h"
+#include "image/image_file.h"
+#include "image/image_layout.h"
+#include "protocol/chip_identification.h"
+#include "ui/device_steps.h"
+#include "ui/image_selection.h"
+#include "ui/layouts.h"
+#include "ui/manual_controls.h"
+#include "ui/program.h"
+#include "ui/run_ending.h"
+#include "ui/show_image_version.h"
+#include "ui/startup_outcomes.h"
+#include "ui/window_control.h"
+
+namespace nuv {
+
+namespace {
+
+constexpr const char* kNoDeviceForButton =
+    "Do not find the device, please close the update APP and plug-in the device to try again.";
+constexpr const char* kInstructions[] = {
+    "Instructions:",
+    "Step 1: ",
+    "Close any other applications that are running.",
+    "Step 2: ",
+    "Keep power adapter connecting with Tablet PC.",
+    "Step 3: ",
+    "Press and hold CTRL key on the keyboard and tap Update button on the screen.",
+};
+
+// A fixed-position size is checked by the chip's class, which needs the
+// device; a device found here also tells the update machine where to start.
+bool PassesChecksumAtStartup(Program& program) {
+    const std::vector<uint8_t>& image = program.imageStream.bytes;
+    DeviceSession& session = program.session;
+    if (IsFixedPositionSize(program.imageStream.Size())) {
+        if (session.deviceKind.FamilyFF89) Connect(program, DeviceMode::ApplicationFF89);
+        if (session.connectionState == ConnectionState::Application) program.autoState = AutoState::EnterFlashMode;
+        if (session.connectionState == ConnectionState::Flash) program.autoState = AutoState::Update;
+    }
+    const auto way = static_cast<int32_t>(session.connectionState);
+    return PassesStartupChecksum(image, program.settings.SpecialBinSizeKb, way,
+                                 [&] { return IdentifyChip(session, way); });
+}
+
+void ShowDeviceVersion(Program& program) {
+    if (const std::optional<std::string> version = ReadDeviceVersionText(program))
+        program.form.Label2.caption = "Current firmware version: " + *version;
+}
+
+// Nobody can see a hidden window, let alone press CTRL and "Update" on it.
+void EndUnconfirmable(Program& program) {
+    program.imageStream.bytes.clear();
+    EndRun(program, {25,
+                     {"The update waits for the operator's confirmation (CTRL and Update), "
+                      "which a hidden window (/S) cannot get."},
+                     exit_codes::kAwaitsConfirmation});
+}
+
+void NoDeviceForUpdateButton(Program& program) {
+    program.imageStream.bytes.clear();
+    program.operatorMessages.Clear();
+    program.operatorMessages.Append(kNoDeviceForButton);
+    SetWideLayout(program);
+    program.form.Button6.enabled = true;
+    if (WindowHidden(program)) EndRun(program, {25, {kNoDeviceForButton}, exit_codes::kDeviceNotFound});
+}
+
+void WaitForUpdateButton(Program& program) {
+    DeviceSession& session = program.session;
+    if (session.deviceTable.MatchedCount == 0) return NoDeviceForUpdateButton(program);
+    SetWideLayout(program);
+    program.operatorMessages.Clear();
+    for (const char* line : kInstructions) program.operatorMessages.Append(line);
+    ShowImageVersion(program);
+    program.form.Button5.enabled = true;
+    program.form.Button6.enabled = true;
+    if (session.connectionState == ConnectionState::Application) ShowDeviceVersion(program);
+    if (session.connectionState == ConnectionState::Flash) {
+        // A device already in flash mode is updated without waiting for the operator.
+        program.ctrlHeld = 1;
+        Button5Click(program);
+        program.ctrlHeld = 0;
+        return;
+    }
+    if (WindowHidden(program)) EndUnconfirmable(program);
+}
+
+}  // namespace
+
+void LoadAndHandOver(Program& program, const ImageSelection& selection) {
+    const ImageLoadResult loaded = LoadImageFile(program.host.files, program.imageStream, CandidatePath(selection, 0));
+    if (!loaded) throw std::runtime_error(loaded.error);
+    const bool block = program.imageStream.Size() == kBlockImageSize;
+    if (block && !program.session.deviceKind.FamilyFF89) return SetTimerEnabled(program, kTimer3, true);
+    if (!block && program.settings.ChecksumMode == 1 && !PassesChecksumAtStartup(program)) {
+        program.imageStream.bytes.clear();
+        return EndWithChecksumFailure(program);
+    }
+    if (program.settings.UpdateButton == 0) return SetTimerEnabled(program, kTimer1, true);
+    WaitForUpdateButton(program);
+}
+
+}  // namespace nuv

@@ -1,0 +1,25 @@
+#include "ui/silent_run.h"
+
+#include "ui/program.h"
+#include "ui/run_ending.h"
+#include "ui/window_control.h"
+
+namespace nuv {
+
+namespace {
+
+bool WorkPending(const Program& program) {
+    if (program.procedures.active || program.startupRunActive) return true;
+    const EventLoop& loop = program.host.loop;
+    return loop.TimerRunning(kTimer1) || loop.TimerRunning(kTimer3) || loop.TimerRunning(kTimer4);
+}
+
+}  // namespace
+
+void CloseIdleHiddenWindow(Program& program) {
+    if (!WindowHidden(program) || program.form.closed || program.handlerDepth > 0) return;
+    if (WorkPending(program)) return;
+    CloseMainWindow(program);
+}
+
+}  // namespace nuv

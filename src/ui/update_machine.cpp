@@ -1,0 +1,159 @@
+#include "ui/update_machine.h"
+
+#include <string>
+
+#include "app/exit_code.h"
+#include "image/image_layout.h"
+#include "procedures/exit_codes.h"
+#include "ui/device_steps.h"
+#include "ui/layouts.h"
+#include "ui/machine_steps.h"
+#include "ui/manual_controls.h"
+#include "ui/program.h"
+#include "ui/startup_sequencer.h"
+#include "ui/window_control.h"
+
+namespace nuv {
+
+namespace {
+
+constexpr const char* kFinding = "Finding Device ...";
+
+bool Docking(const Program& program) { return program.settings.DockingBurn != 0; }
+
+void ResetMessageStyle(Program& program) {
+    program.operatorMessages.fontSizePt = 8;
+    program.operatorMessages.fontColour = colours::kWindowText;
+}
+
+void HideAlarm(Program& program) {
+    program.form.Panel1.visible = false;
+    program.form.Image8.visible = false;
+    SetTimerEnabled(program, kTimer2, false);
+}
+
+void StartSearch(Program& program) {
+    ResetMessageStyle(program);
+    ShowOnly(program, kFinding);
+    ConnectApplication(program);
+    program.autoState = AutoState::WaitForDevice;
+}
+
+// In docking mode, a device that stays away past the half-way tick makes the
+// start-up sequencer run again: the next device may need another image.
+void WaitForDevice(Program& program) {
+    const int32_t halfWay = HalfWayTick(program);
+    ++program.stateCount;
+    if (Docking(program) && program.stateCount > halfWay) {
+        Timer4Timer(program);
+        program.autoState = AutoState::StartSearch;
+        program.stateCount = 0;
+        if (program.exitCode != 0) {
+            program.autoState = AutoState::WaitForRemoval;
+            return;
+        }
+    }
+    if (program.stateCount > program.settings.MaxStateCount)
+        NotFoundEnding(program, kTimer1, 1, exit_codes::kDeviceNotFound);
+    // Without an image (a docking re-run refused) a device is not taken up:
+    // the next re-run decides what it gets.
+    if (!program.imageStream.bytes.empty()) {
+        if (ButtonsSayApplicationMode(program)) {
+            program.autoState = AutoState::EnterFlashMode;
+            ShowOnly(program, kFinding);
+        }
+        if (ButtonsSayFlashMode(program)) {
+            program.autoState = AutoState::Update;
+            ShowOnly(program, kFinding);
+        }
+    }
+    // A device found in this very tick is not disconnected again: the next
+    // state would run on without it (inside the rescan's wait, too).
+    if (!Docking(program) && program.stateCount == halfWay && program.autoState == AutoState::WaitForDevice)
+        MidWayRescan(program);
+}
+
+void EnterFlashMode(Program& program) {
+    program.form.Label2.caption = "Current firmware version: ";
+    HideAlarm(program);
+    ShowOnly(program, kFinding);
+    program.stateCount = 0;
+    Button2Click(program);
+    program.autoState = AutoState::WaitForFlashMode;
+}
+
+// As in state 1, the rescan is for a device not seen yet: a tick inside its
+// wait would otherwise start the update on a disconnected device.
+void WaitForFlashMode(Program& program) {
+    ++program.stateCount;
+    if (program.stateCount > program.settings.MaxStateCount)
+        NotFoundEnding(program, kTimer1, 3, exit_codes::kFlashModeNotFound);
+    if (ButtonsSayFlashMode(program)) {
+        program.autoState = AutoState::Update;
+        ShowOnly(program, kFinding);
+    }
+    if (program.stateCount == HalfWayTick(program) && program.autoState == AutoState::WaitForFlashMode)
+        MidWayRescan(program);
+}
+
+// The device is still there while any step button is enabled, or while it
+// answers at all: a device whose image size the connection rejected (no
+// image armed after a refused run) is still attached.
+void WaitForRemoval(Program& program) {
+    Form1& form = program.form;
+    form.Button2.enabled = false;
+    form.Button3.enabled = false;
+    form.Button4.enabled = false;
+    const ConnectOutcome outcome = ConnectApplication(program);
+    if (form.Button2.enabled || form.Button3.enabled || form.Button4.enabled) return;
+    if (outcome != ConnectOutcome::NotConnected) return;
+    program.autoState = AutoState::StartSearch;
+    program.stateCount = 0;
+    ResetMessageStyle(program);
+    form.Label2.caption.clear();
+}
+
+void RunUpdateProcedure(Program& program) {
+    const bool loadCode = program.session.deviceKind.FamilyFF89 && program.imageStream.Size() == kBlockImageSize;
+    ProcedureEntries& entries = program.procedureEntries;
+    (loadCode ? entries.loadCodeFlow : entries.firmwareUpdate)(program.procedures);
+}
+
+void Update(Program& program) {
+    HideAlarm(program);
+    ShowOnly(program, "Found Device!");
+    SetTimerEnabled(program, kTimer1, false);
+    ShowStepPicture(program, 2);
+    program.form.Label2.caption.clear();
+    RunUpdateProcedure(program);
+    if (program.exitCode == exit_codes::kUpdateFailed) SetTimerEnabled(program, kTimer2, true);
+    if (program.exitCode == 0) {
+        ShowOnly(program, "Instructions:");
+        program.operatorMessages.Append(Docking(program) ? "Firmware update is completed and reinsert a new device."
+                                                         : "Firmware update is completed and soon close menu.");
+    }
+    SetFinishedLayout(program);
+    if (Docking(program)) {
+        program.autoState = AutoState::WaitForRemoval;
+        SetTimerEnabled(program, kTimer1, true);
+    }
+    WaitForRemoval(program);
+}
+
+}  // namespace
+
+void Timer1Timer(Program& program) {
+    const std::string line = "State:" + std::to_string(static_cast<int32_t>(program.autoState));
+    if (program.autoState != AutoState::WaitForRemoval) program.operatorMessages.Append(line);
+    program.diagnosticTrace.Append(line);
+    switch (program.autoState) {
+        case AutoState::StartSearch: return StartSearch(program);
+        case AutoState::WaitForDevice: return WaitForDevice(program);
+        case AutoState::EnterFlashMode: return EnterFlashMode(program);
+        case AutoState::WaitForFlashMode: return WaitForFlashMode(program);
+        case AutoState::Update: return Update(program);
+        case AutoState::WaitForRemoval: return WaitForRemoval(program);
+    }
+}
+
+}  // namespace nuv

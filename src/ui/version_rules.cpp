@@ -1,0 +1,90 @@
+#include "ui/version_rules.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "app/float_conversion.h"
+#include "app/version_record.h"
+#include "image/image_fields.h"
+#include "image/image_file.h"
+#include "image/image_layout.h"
+#include "ui/device_steps.h"
+#include "ui/image_selection.h"
+#include "ui/program.h"
+
+namespace nuv {
+
+namespace {
+
+// The device's version text when it answers in an application mode; the
+// machine then starts at "enter flash mode".
+std::optional<std::string> ConnectAndReadDeviceVersion(Program& program) {
+    ConnectApplication(program);
+    if (program.session.connectionState != ConnectionState::Application) return std::nullopt;
+    program.autoState = AutoState::EnterFlashMode;
+    return ReadDeviceVersionText(program);
+}
+
+// The position of the first project name the text begins with; an empty
+// entry is a beginning of every text.
+std::optional<int32_t> ProjectOf(const Settings& settings, const std::string& text) {
+    for (std::size_t i = 0; i < settings.ProjectNames.size(); ++i)
+        if (text.rfind(settings.ProjectNames[i], 0) == 0) return static_cast<int32_t>(i);
+    return std::nullopt;
+}
+
+// The version number after the project name.
+double NumberAfter(const std::string& text, const std::string& project) {
+    return ConvertToFloat(text.substr(std::min(project.size(), text.size())));
+}
+
+void CompareWithDevice(Program& program, ImageSelection& selection, const std::string& device) {
+    if (const std::optional<int32_t> project = ProjectOf(program.settings, device)) program.projectIndex = *project;
+    if (program.projectIndex == -1) {
+        selection.candidateCount = 0;
+        return;
+    }
+    const std::string& project = program.settings.ProjectNames[static_cast<std::size_t>(program.projectIndex)];
+    for (int slot = 0; slot < selection.candidateCount; ++slot) {
+        const std::string image = ReadCandidateVersionText(program, CandidatePath(selection, slot));
+        if (image.rfind(project, 0) != 0) continue;
+        selection.versionDecision = 0;
+        if (NumberAfter(image, project) > NumberAfter(device, project)) {
+            selection.candidateFiles[0] = selection.candidateFiles[static_cast<std::size_t>(slot)];
+            selection.versionDecision = 1;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::string ReadCandidateVersionText(Program& program, const std::string& path) {
+    const ImageLoadResult loaded = LoadImageFile(program.host.files, program.imageStream, path);
+    if (!loaded) throw std::runtime_error(loaded.error);
+    return TextAt(program.imageStream.bytes, kOemVersionOffset, kOemVersionLength);
+}
+
+void ApplyVersionRule(Program& program, ImageSelection& selection) {
+    if (const std::optional<std::string> device = ConnectAndReadDeviceVersion(program))
+        CompareWithDevice(program, selection, *device);
+    selection.candidateCount = selection.versionDecision == -1 ? 0
+                               : selection.versionDecision == 0 ? kUpToDate
+                                                                : 1;
+}
+
+void ApplySameVersionRule(Program& program, ImageSelection& selection) {
+    const std::optional<std::string> device = ConnectAndReadDeviceVersion(program);
+    if (device && selection.candidateCount == 1) {
+        const std::string image = ReadCandidateVersionText(program, CandidatePath(selection, 0));
+        selection.versionDecision = 1;
+        if (image == *device) {
+            selection.versionDecision = 0;
+            WriteFirmwareVersionRecord(program, *device);
+        }
+    }
+    if (selection.versionDecision == 0) selection.candidateCount = kUpToDate;
+    if (selection.versionDecision == 1) selection.candidateCount = 1;
+}
+
+}  // namespace nuv

@@ -1,0 +1,212 @@
+#include "ui/image_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/path_separator.h"
+#include "ui/sequencer_rig.h"
+
+namespace nuv {
+namespace {
+
+using testing::DeviceWithVersion;
+using testing::FirmwareImage;
+using testing::SequencerRig;
+
+std::vector<std::string> Listed(const ImageSelection& selection) {
+    std::vector<std::string> names(selection.candidateFiles.begin(),
+                                   selection.candidateFiles.begin() + std::min(selection.candidateCount, 16));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SearchCandidates, CountsOnlyPlainBinFilesAndAtMostSixteen) {
+    SequencerRig r;
+    for (const char* name : {"a.bin", "b.bin", "FW.BIN", "c.binx", ".hidden.bin", "notes.txt"})
+        r.folder.Write(name, "x");
+    r.folder.MakeFolder("folder.bin");
+    ImageSelection selection;
+    SearchCandidates(r.program, selection, r.folder.path(), false);
+    EXPECT_EQ(selection.candidateCount, 2);
+    EXPECT_EQ(Listed(selection), (std::vector<std::string>{"a.bin", "b.bin"}));
+
+    for (int i = 0; i < 17; ++i) r.folder.Write("many" + std::to_string(i) + ".bin", "x");
+    SearchCandidates(r.program, selection, r.folder.path(), false);
+    EXPECT_EQ(selection.candidateCount, 16);
+}
+
+// "/F" names a candidate without regard to case; the file is then read by the
+// name it is listed under, so a case-sensitive file system finds it too.
+TEST(SelectUpdateImage, FileSwitchChoosesByNameOnly) {
+    const struct {
+        const char* argument;
+        int32_t count;
+        const char* chosen;
+    } cases[] = {
+        {"/FB.BIN", 1, "b.bin"}, {"/fb.bin", 1, "b.bin"}, {"/Fc.bin", 0, ""}, {"/F", 0, ""}, {"/Fa", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        SequencerRig r({c.argument});
+        r.Image("a.bin", FirmwareImage("A", 1));
+        r.Image("b.bin", FirmwareImage("B", 2));
+        r.program.settings.ProjectNames[0] = "A";   // the file rule comes first
+        const ImageSelection selection = SelectUpdateImage(r.program);
+        EXPECT_EQ(selection.candidateCount, c.count);
+        if (c.count == 1) EXPECT_EQ(CandidatePath(selection, 0), r.folder.Path(c.chosen));
+        EXPECT_EQ(r.program.session.connectionState, ConnectionState::NeverConnected);
+    }
+}
+
+// Versions compare as decimal numbers after the project name; the first
+// newer candidate is chosen, none newer is "up to date".
+TEST(SelectUpdateImage, VersionRuleComparesNumbersAfterTheProjectName) {
+    const struct {
+        const char* name;
+        const char* device;   // nullptr: no device
+        std::vector<const char*> candidates;
+        int32_t count;
+        const char* chosen;
+        int32_t versionDecision;
+    } cases[] = {
+        {"a newer candidate", "ABC1.05", {"ABC1.04", "ABC1.10"}, 1, "ABC1.10", 1},
+        {"none newer", "ABC1.05", {"ABC1.04", "ABC1.05"}, kUpToDate, nullptr, 0},
+        {"no candidate of the project", "ABC1.05", {"DEF1.10"}, 0, nullptr, -1},
+        {"1.9 is newer than 1.10", "ABC1.10", {"ABC1.9"}, 1, "ABC1.9", 1},
+        {"no device", nullptr, {"ABC1.10"}, 0, nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequencerRig r;
+        r.program.settings.ProjectNames = {"ABC", "DEF", "GHI", "JKL", "MNO", "PQR", "STU", "VWX",
+                                           "YZA", "BCD", "EFG", "HIJ", "KLM", "NOP", "QRS", "TUV"};
+        for (size_t i = 0; i < c.candidates.size(); ++i)
+            r.Image("c" + std::to_string(i) + ".bin", FirmwareImage(c.candidates[i], static_cast<uint32_t>(i)));
+        if (c.device) r.hub.AddDevice(DeviceWithVersion(c.device));
+        const ImageSelection selection = SelectUpdateImage(r.program);
+        EXPECT_EQ(selection.candidateCount, c.count);
+        EXPECT_EQ(selection.versionDecision, c.versionDecision);
+        if (c.chosen) {
+            const std::string chosen = r.folder.Read(selection.candidateFiles[0]);
+            EXPECT_EQ(chosen.substr(0x3100, std::string(c.chosen).size()), c.chosen);
+        }
+        EXPECT_EQ(r.program.autoState, c.device ? AutoState::EnterFlashMode : AutoState::StartSearch);
+        EXPECT_EQ(r.program.projectIndex, c.device ? 0 : -1);
+    }
+}
+
+// A later selection whose device text names no project compares with the
+// project found before: the index lives as long as the process.
+TEST(SelectUpdateImage, ProjectIndexIsKeptAcrossSelections) {
+    SequencerRig r;
+    r.program.settings.ProjectNames = {"ABC", "DEF", "GHI", "JKL", "MNO", "PQR", "STU", "VWX",
+                                       "YZA", "BCD", "EFG", "HIJ", "KLM", "NOP", "QRS", "TUV"};
+    r.Image("a.bin", FirmwareImage("DEF1.10"));
+    const int device = r.hub.AddDevice(DeviceWithVersion("DEF1.05"));
+    EXPECT_EQ(SelectUpdateImage(r.program).candidateCount, 1);
+    EXPECT_EQ(r.program.projectIndex, 1);
+
+    testing::WriteText(r.hub.device(device).flash(), 0x3100, 32, "ZZZ1.20");
+    EXPECT_EQ(SelectUpdateImage(r.program).candidateCount, kUpToDate) << "1.10 against the 1.20 after DEF's length";
+    EXPECT_EQ(r.program.projectIndex, 1);
+}
+
+// A device version that cannot be read decides nothing: it is never taken
+// as the same version or as an older one.
+TEST(SelectUpdateImage, UnreadDeviceVersionDecidesNothing) {
+    const struct {
+        const char* name;
+        bool versionRule;
+        int32_t count;
+    } cases[] = {{"version rule", true, 0}, {"same-version rule", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequencerRig r;
+        if (c.versionRule) r.program.settings.ProjectNames[0] = "ABC";
+        r.program.settings.DoNotUpdateSameVersion = 1;
+        r.Image("a.bin", FirmwareImage(""));
+        sim::HubConfig config = DeviceWithVersion("");
+        config.faults.requestRules.push_back({sim::RequestKind::ReadMemory});
+        r.hub.AddDevice(config);
+        const ImageSelection selection = SelectUpdateImage(r.program);
+        EXPECT_EQ(selection.versionDecision, -1);
+        EXPECT_EQ(selection.candidateCount, c.count);
+        EXPECT_TRUE(r.program.session.connectionState == ConnectionState::Application);
+    }
+}
+
+TEST(SelectUpdateImage, SameVersionRule) {
+    const struct {
+        const char* name;
+        std::vector<const char*> candidates;
+        int32_t count;
+        bool recorded;
+    } cases[] = {
+        {"same version", {"ABC1.05"}, kUpToDate, true},
+        {"another version", {"ABC1.04"}, 1, false},
+        {"two candidates: no comparison", {"ABC1.05", "ABC1.06"}, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequencerRig r;
+        r.program.settings.DoNotUpdateSameVersion = 1;
+        for (size_t i = 0; i < c.candidates.size(); ++i)
+            r.Image("c" + std::to_string(i) + ".bin", FirmwareImage(c.candidates[i], static_cast<uint32_t>(i)));
+        r.hub.AddDevice(DeviceWithVersion("ABC1.05"));
+        EXPECT_EQ(SelectUpdateImage(r.program).candidateCount, c.count);
+        const auto& records = r.sim.virtualHost.records.values;
+        EXPECT_EQ(records.count("SOFTWARE\\NUV\\DRAV\\FWVer") == 1, c.recorded);
+        if (c.recorded) EXPECT_EQ(records.at("SOFTWARE\\NUV\\DRAV\\FWVer"), "ABC1.05");
+    }
+}
+
+// The board number (the revision's high byte) against PELMORA_BCDDEVICE
+// picks the folder; without a device the default patch does.
+TEST(SelectUpdateImage, BoardRuleChoosesTheFolderByRevision) {
+    const struct {
+        const char* name;
+        int revision;   // -1: no device
+        uint16_t productId;
+        int32_t defaultPatch;
+        const char* folder;
+        bool defaultPatchUsed;
+    } cases[] = {
+        {"same board", 0x0102, 0x5150, 1, "Old_PCB", false},
+        {"newer board", 0x0205, 0x5150, 1, "New_PCB", false},
+        {"older board", 0x0099, 0x5150, 1, "Test_PCB", false},
+        {"no device, patch 3", -1, 0x5150, 3, "No_PCB", true},
+        {"no device, patch 2", -1, 0x5150, 2, "Old_PCB", true},
+        {"device under an alternative ID", 0x0205, 0x7000, 3, "New_PCB", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequencerRig r;
+        Settings& settings = r.program.settings;
+        settings.BcdDevice = 1;
+        settings.DefaultPatch = c.defaultPatch;
+        settings.OtherHWids[2] = "USB\\VID_1EE9&PID_7000";
+        const std::string folder = r.folder.MakeFolder(c.folder);
+        r.Image(std::string(c.folder) + "/board.bin", FirmwareImage("B"));
+        r.Image("beside.bin", FirmwareImage("A"));
+        if (c.revision >= 0) {
+            sim::HubConfig config = DeviceWithVersion("");
+            config.revision = static_cast<uint16_t>(c.revision);
+            config.productId = c.productId;
+            r.hub.AddDevice(config);
+        }
+        const ImageSelection selection = SelectUpdateImage(r.program);
+        ASSERT_EQ(selection.candidateCount, 1);
+        EXPECT_EQ(CandidatePath(selection, 0), folder + "board.bin");
+        EXPECT_EQ(selection.candidateFiles[0], r.folder.path() + c.folder + kPathSeparator + "board.bin");
+        EXPECT_EQ(settings.DefaultPatchUsed, c.defaultPatchUsed ? 1 : 0);
+        EXPECT_EQ(settings.MainHWid, c.productId == 0x7000 ? "USB\\VID_1EE9&PID_7000" : "USB\\VID_1EE9&PID_5150");
+        EXPECT_EQ(r.program.session.connectionState, ConnectionState::NeverConnected);
+    }
+}
+
+}  // namespace
+}  // namespace nuv
