@@ -4,10 +4,12 @@
 # (xdotool), looks at it from another process (window_probe.exe) and checks
 # screenshots (ImageMagick) against what the window model says must be seen.
 # The run folders and screenshots of the last run stay in BUILD/screen/.
-# Usage: screen_test.sh BUILD   (the Windows build folder)
+# Usage: screen_test.sh BUILD [CASE ...]   (the Windows build folder; default: every case)
 set -uo pipefail
 
 build=$(cd "$1" && pwd)
+cases=("${@:2}")
+wanted() { ((${#cases[@]} == 0)) || [[ " ${cases[*]} " == *" $1 "* ]]; }
 out="$build/screen"
 rm -rf "$out"
 mkdir -p "$out"
@@ -63,15 +65,15 @@ stop() { kill "$program" 2> /dev/null; wait "$program" 2> /dev/null; }
 
 # shot NAME: the window (with its title bar) as it is now, into $run/NAME.png.
 shot() {
-  local window geometry
-  window=$(xdotool search --name NUVDravFlasher 2> /dev/null | head -n1)
-  geometry=$(xdotool getwindowgeometry --shell "$window" 2> /dev/null)
-  eval "$geometry"   # X Y WIDTH HEIGHT
+  local X Y WIDTH HEIGHT
+  read -r X Y WIDTH HEIGHT <<< "$(probe frame)"
   import -window root "$run/screen.png"
   convert "$run/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$run/$1.png"
   rm -f "$run/screen.png"
-  read -r client_x client_y <<< "$(probe origin)"
-  client_x=$((client_x - X)) client_y=$((client_y - Y))   # the client area inside the shot
+  if [[ ${origin_of:-} != "$run $X $Y" ]]; then   # the client area inside the shot, asked once per place
+    read -r client_x client_y <<< "$(probe origin)"
+    client_x=$((client_x - X)) client_y=$((client_y - Y)) origin_of="$run $X $Y"
+  fi
 }
 
 # count NAME COLOUR LEFT TOP WIDTH HEIGHT: pixels of exactly COLOUR in a client-area box of the shot.
@@ -88,6 +90,8 @@ window_stays() { ! probe gone 1500 > /dev/null; }
 window_goes() { probe gone 10000 > /dev/null; }
 memo_has() { probe memo | grep -q -- "$1"; }
 wait_memo() { local i; for i in $(seq "$2"); do memo_has "$1" && return 0; sleep 1; done; return 1; }
+# A run has ended when the title bar has its close box back.
+wait_end() { local i; for i in $(seq "$1"); do closebox_is 1 && return 0; sleep 1; done; return 1; }
 
 cream='rgb(255,248,225)'      # the step pictures' background
 sky='srgb(166,202,240)' panel_cream='srgb(255,251,240)'
@@ -96,7 +100,7 @@ simulated_hub=$'[SIMULATION]\nLATENCY=2\n[DEVICE1]\nFAMILY=DEFAULT\nFLASHFILE=hu
 
 # The compact layout as the window opens; with no device attached the
 # automatic update gives up and the alarm panel blinks.
-start no-device MESSAGE.ENABLE=0 OPTION.MAXSTATECUNT=3 CLOSEAPP.FAIL=0 -- &&
+wanted no-device && start no-device MESSAGE.ENABLE=0 OPTION.MAXSTATECUNT=3 CLOSEAPP.FAIL=0 -- &&
   {
     shot compact
     check "compact layout: client area 520 x 221" client_is 520 221
@@ -106,11 +110,12 @@ start no-device MESSAGE.ENABLE=0 OPTION.MAXSTATECUNT=3 CLOSEAPP.FAIL=0 -- &&
     probe close
     check "the title bar's close is refused without the close box" window_stays
     if wait_memo "Can not Find Device" 20; then
-      shot alarm-1; sleep 0.25; shot alarm-2; sleep 0.25; shot alarm-3
+      sleep 1
+      for i in 1 2 3 4 5 6; do shot "alarm-$i"; sleep 0.3; done
       check "the device-not-found message is red" has_colour alarm-1 "$red" 192 32 321 64
-      blinking() { local both=0
-        for s in alarm-1 alarm-2 alarm-3; do has_colour $s "$sky" 8 96 505 10 && both=$((both | 1))
-          has_colour $s "$panel_cream" 8 96 505 10 && both=$((both | 2)); done; ((both == 3)); }
+      blinking() { local both=0 i
+        for i in 1 2 3 4 5 6; do has_colour "alarm-$i" "$sky" 8 96 505 10 && both=$((both | 1))
+          has_colour "alarm-$i" "$panel_cream" 8 96 505 10 && both=$((both | 2)); done; ((both == 3)); }
       check "the alarm panel blinks sky blue and cream" blinking
       check "the close box is back at the end" closebox_is 1
       probe close
@@ -124,24 +129,24 @@ start no-device MESSAGE.ENABLE=0 OPTION.MAXSTATECUNT=3 CLOSEAPP.FAIL=0 -- &&
 # A whole update on the simulated hub in real time: the progress bar moves,
 # the window answers during the waits, the result is green, and the title
 # bar's close box, given back at the end, ends the program.
-hub_description=$simulated_hub start update MESSAGE.ENABLE=0 CLOSEAPP.PASS=0 DELAY.MSEC=400 -- --simulate=hub.ini &&
+wanted update && hub_description=$simulated_hub start update MESSAGE.ENABLE=0 CLOSEAPP.PASS=0 DELAY.MSEC=400 -- --simulate=hub.ini &&
   {
     positions=() slow=0
     started() { local i; for i in $(seq 30); do (($(probe progress) > 0)) && return 0; sleep 1; done; return 1; }
     started &&
-    for _ in $(seq 240); do
+    for _ in $(seq 200); do
       p=$(probe progress) || break
       ((p > 0 && p < 100)) && positions+=("$p")
       ((p >= 30 && p <= 70)) && [[ ! -f $run/mid-update.png ]] && shot mid-update
       answers_quickly || slow=$((slow + 1))
-      memo_has "Success" && break
-      sleep 0.5
+      closebox_is 1 && break
+      sleep 0.3
     done
     if ((${#positions[@]})); then
       moving() { (($(printf '%s\n' "${positions[@]}" | sort -un | wc -l) >= 3)); }
       check "the progress bar moves during programming (${positions[*]})" moving
       check "the window answers within a second throughout the update" test "$slow" -eq 0
-      if wait_memo "Success" 60; then
+      if wait_end 60; then
         shot result
         check "the success message is green" has_colour result "$green" 192 32 321 120
         check "the close box is back at the end" closebox_is 1
@@ -158,8 +163,9 @@ hub_description=$simulated_hub start update MESSAGE.ENABLE=0 CLOSEAPP.PASS=0 DEL
 
 # The Update-button way: the wide layout; a click without CTRL does nothing,
 # CTRL held with a click starts the update; at the end "Close" closes.
-hub_description=$simulated_hub start update-button MESSAGE.ENABLE=1 OPTION.PELMORA_UPDATEBUTTON=1 CLOSEAPP.PASS=0 \
-  DELAY.MSEC=400 -- --simulate=hub.ini &&
+# The device is looked for at start-up only for the version comparison.
+wanted update-button && hub_description=$simulated_hub start update-button MESSAGE.ENABLE=1 \
+  OPTION.PELMORA_UPDATEBUTTON=1 CHECKVERSION.PROJECTNAME1=ABC CLOSEAPP.PASS=0 DELAY.MSEC=400 -- --simulate=hub.ini &&
   {
     sleep 2
     if read -r x y <<< "$(probe centre BUTTON Update)" && [[ -n $x ]] && client_is 834 221; then
@@ -173,7 +179,7 @@ hub_description=$simulated_hub start update-button MESSAGE.ENABLE=1 OPTION.PELMO
       check "CTRL held with a click starts the update" started
       sleep 1
       shot updating
-      if wait_memo "Success" 90; then
+      if wait_end 90; then
         shot finished
         read -r cx cy <<< "$(probe centre BUTTON Close)"
         xdotool mousemove "$cx" "$cy" click 1

@@ -6,6 +6,7 @@
 //   window_probe wait MS             the window is on screen within MS ms
 //   window_probe gone MS             the window is gone within MS ms
 //   window_probe client              prints "WIDTH HEIGHT" of the client area
+//   window_probe frame               prints "X Y WIDTH HEIGHT" of the whole window on the screen
 //   window_probe origin              prints the screen position "X Y" of the client area's top left corner
 //   window_probe closebox            prints 1 when the title bar has its close box, else 0
 //   window_probe text CLASS TEXT     prints the text of the first control of CLASS whose text begins with TEXT
@@ -93,6 +94,10 @@ int main(int argc, char* argv[]) {
         RECT client{};
         ::GetClientRect(window, &client);
         std::printf("%ld %ld\n", client.right, client.bottom);
+    } else if (command == "frame") {
+        RECT frame{};
+        ::GetWindowRect(window, &frame);
+        std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
     } else if (command == "origin") {
         POINT origin{0, 0};
         ::ClientToScreen(window, &origin);
