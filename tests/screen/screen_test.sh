@@ -195,5 +195,31 @@ wanted update-button && hub_description=$simulated_hub start update-button MESSA
     stop
   }
 
+# A malformed number in DRAV.ini: the framework's error display is a message
+# box owned by the window; after OK the window goes on answering.
+wanted bad-setting && start bad-setting MESSAGE.ENABLE=0 OPTION.MAXSTATECUNT=abc -- &&
+  {
+    box_shown() { local i; for i in $(seq 20); do probe errorbox > "$run/error-box.txt" && return 0; sleep 0.5; done; return 1; }
+    check "the error is shown in a message box" box_shown
+    import -window root "$run/error-box.png"
+    check "the box is owned by the window and names the value ($(cat "$run/error-box.txt"))" \
+      grep -q "^owned .*abc" "$run/error-box.txt"
+    probe dismiss
+    check "after OK the window answers within a second" answers_quickly
+    stop
+  }
+
+# On a monitor of 144 dots per inch the layout is half as large again.
+if wanted high-dpi; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f > /dev/null 2>&1
+  start high-dpi MESSAGE.ENABLE=0 -- &&
+    {
+      shot high-dpi
+      check "at 144 dots per inch the client area is 780 x 332" client_is 780 332
+      stop
+    }
+  wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f > /dev/null 2>&1
+fi
+
 echo "== screen tests: $passed passed, $failed failed, $waiting waiting (screenshots in $out)"
 ((failed == 0))

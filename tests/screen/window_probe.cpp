@@ -15,6 +15,8 @@
 //   window_probe centre CLASS TEXT   prints the screen position "X Y" of a control's centre
 //   window_probe answer MS           prints the ms the window took to answer a message; fails after MS
 //   window_probe close               the title bar's close command (as the close box sends it)
+//   window_probe errorbox            prints "owned" or "unowned", then the message of the error box on screen
+//   window_probe dismiss             presses OK on the error box
 // Exit code 0 when done, 1 when the window or control is not there or does not answer.
 #include <windows.h>
 #include <commctrl.h>
@@ -24,6 +26,30 @@
 #include <string>
 
 namespace {
+
+struct Box {
+    HWND owner;
+    HWND found = nullptr;
+};
+
+// A message box: a visible top-level dialog of this desktop whose owner is the
+// main window, or, while the main window is not there, one of no owner.
+BOOL CALLBACK VisitTopLevel(HWND window, LPARAM context) {
+    auto* box = reinterpret_cast<Box*>(context);
+    char className[16] = {};
+    ::GetClassNameA(window, className, sizeof(className));
+    if (std::string(className) != "#32770" || !::IsWindowVisible(window)) return TRUE;
+    HWND owner = ::GetWindow(window, GW_OWNER);
+    if (box->owner && owner != box->owner) return TRUE;
+    box->found = window;
+    return FALSE;
+}
+
+HWND MessageBoxOf(HWND owner) {
+    Box box{owner};
+    ::EnumWindows(VisitTopLevel, reinterpret_cast<LPARAM>(&box));
+    return box.found;
+}
 
 HWND MainWindow() {
     HWND window = ::FindWindowA("TForm1", nullptr);
@@ -88,6 +114,23 @@ int main(int argc, char* argv[]) {
     const std::string arg1 = argc > 2 ? argv[2] : "", arg2 = argc > 3 ? argv[3] : "";
     if (command == "wait") return WaitFor(true, std::strtoul(arg1.c_str(), nullptr, 10)) ? 0 : Fail("no window");
     if (command == "gone") return WaitFor(false, std::strtoul(arg1.c_str(), nullptr, 10)) ? 0 : Fail("still there");
+    if (command == "errorbox" || command == "dismiss") {
+        HWND main = ::FindWindowA("TForm1", nullptr);
+        HWND box = main ? MessageBoxOf(main) : nullptr;
+        const bool owned = box != nullptr;
+        if (!box) box = MessageBoxOf(nullptr);
+        if (!box) return Fail("no error box");
+        if (command == "dismiss") {
+            ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        HWND text = nullptr;   // the message, not the icon
+        for (HWND s = ::FindWindowExA(box, nullptr, "Static", nullptr); s && !text;
+             s = ::FindWindowExA(box, s, "Static", nullptr))
+            if (!TextOf(s).empty()) text = s;
+        std::printf("%s %s\n", owned ? "owned" : "unowned", text ? TextOf(text).c_str() : "");
+        return 0;
+    }
     HWND window = MainWindow();
     if (!window) return Fail("no window");
     if (command == "client") {

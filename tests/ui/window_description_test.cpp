@@ -96,13 +96,14 @@ TEST(WindowDescription, MemosShowTheLogsInTheirStyle) {
     EXPECT_TRUE(Control(window, "Button5").bold);
 }
 
-TEST(WindowDescription, ErrorsWaitForTheOperatorOnlyWithTheWindowOnScreen) {
+TEST(WindowDescription, ErrorsWaitForTheOperatorUnlessTheWindowIsHidden) {
     struct Case {
         bool formShown;
         bool onScreen;
         bool boxShown;
     };
-    for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+    // Before the window is on screen (an error in FormCreate) the box has no owner, but is shown.
+    for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, true}}) {
         ProgramFixture fixture;
         Program& program = *fixture.program;
         RecordingView view;
