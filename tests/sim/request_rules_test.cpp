@@ -203,5 +203,22 @@ TEST(RequestRules, DeviceUnpluggedDuringARequest) {
     EXPECT_EQ(bench.hub.ModeOf(0), HubMode::Application);
 }
 
+// Pulled out right after the 5th program request took: that page is
+// programmed and reported done, the next request finds the device gone.
+TEST(RequestRules, DeviceUnpluggedRightAfterARequest) {
+    DescribedBench bench("unplugged-after-program");
+    const DeviceHandle flash = bench.OpenFirst();
+    bench.Send(flash, 0, {kClearPageBuffer});
+    bench.Send(flash, 0, {kLoadPageBuffer, 0, 0, 1, 0x00});
+    for (uint32_t page = 0; page < 5; ++page) ASSERT_TRUE(bench.Send(flash, 0, ProgramRequest(0x2000 + page * 0x400)));
+    EXPECT_EQ(bench.hub.ModeOf(0), HubMode::Absent);
+    EXPECT_EQ(bench.device().flash()[0x2000 + 4 * 0x400], 0x00) << "the 5th page took";
+    EXPECT_FALSE(bench.Send(flash, 0, ProgramRequest(0x2000 + 5 * 0x400)));
+    EXPECT_EQ(bench.hub.hid().GetLastError(), kErrorDeviceNotConnected);
+    EXPECT_EQ(bench.device().flash()[0x2000 + 5 * 0x400], 0xFF);
+    bench.clock.Advance(500);
+    EXPECT_EQ(bench.hub.ModeOf(0), HubMode::Flash);
+}
+
 }  // namespace
 }  // namespace nuv::sim
