@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages a build needs, only those still missing.
-# Usage: scripts/install-deps.sh native|windows ...   (as root when anything is missing)
+# Usage: scripts/install-deps.sh native|windows|fuzz ...   (as root when anything is missing)
 set -euo pipefail
 
 declare -A GROUPS_OF=(
-  [native]="g++ cmake ninja-build libgtest-dev libgmock-dev googletest"
+  [native]="g++ cmake ninja-build libgtest-dev libgmock-dev googletest pkg-config libhidapi-dev libudev-dev umockdev libumockdev-dev"
   [windows]="g++-mingw-w64-x86-64 wine wine64"
+  [fuzz]="clang-14 libclang-rt-14-dev"
 )
 
 wanted=()

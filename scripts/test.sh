@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: native debug, native under AddressSanitizer +
-# UndefinedBehaviorSanitizer, and the Windows cross build under Wine.
+# UndefinedBehaviorSanitizer, the Windows cross build under Wine, and each
+# libFuzzer target for a short time (scripts/fuzz.sh runs them longer).
 # Installs what is missing (as root). Re-runnable; exits non-zero on any failure.
-# Usage: scripts/test.sh [debug] [asan] [windows]   (default: all three)
+# Usage: scripts/test.sh [debug] [asan] [windows] [fuzz]   (default: debug asan windows)
+# NUV_FUZZ_SECONDS sets the time of each fuzzer in the fuzz stage (default 25).
 # NUV_JOBS sets the build and test parallelism (default 2).
 set -uo pipefail
 
@@ -17,7 +19,8 @@ for stage in "${stages[@]}"; do
   case $stage in
     debug|asan) ;;
     windows) groups+=(windows) ;;
-    *) echo "test.sh: unknown stage '$stage' (debug, asan, windows)" >&2; exit 2 ;;
+    fuzz) groups+=(fuzz) ;;
+    *) echo "test.sh: unknown stage '$stage' (debug, asan, windows, fuzz)" >&2; exit 2 ;;
   esac
 done
 "$root/scripts/install-deps.sh" "${groups[@]}" || exit 1
@@ -35,6 +38,10 @@ prepare_wine() {
 
 run_stage() {
   local preset=$1
+  if [[ $preset == fuzz ]]; then
+    "$root/scripts/fuzz.sh" "${NUV_FUZZ_SECONDS:-25}"
+    return
+  fi
   echo "== $preset: configure, build, test"
   cmake --preset "$preset" &&
     cmake --build --preset "$preset" -j "$jobs" &&

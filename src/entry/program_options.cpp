@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "entry/console_run.h"
 #include "entry/entry.h"
 #include "entry/simulated_run.h"
 #include "sim/description_files.h"
@@ -29,7 +30,7 @@ uint32_t RunOnRealTime(NativeHost& native, sim::DeviceServicesRelay& relay, cons
     std::string error;
     if (!sim::SetUpHub(description, hub, error)) return Refuse(errors, error);
     relay.SetTarget(hub.services());
-    const uint32_t code = RunProgram(native.host());
+    const uint32_t code = RunOnNativeHost(native);
     relay.SetTarget(std::nullopt);
     if (!sim::SaveHubFlash(description, hub, error)) return Refuse(errors, error);
     return code;
@@ -84,7 +85,7 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
     if (!ReadProgramOptions(args, options, error)) return Refuse(errors, error);
     if (options.simulateFile.empty()) {
         std::unique_ptr<NativeHost> native = makeHost(std::move(args), std::nullopt);
-        return RunProgram(native->host());
+        return RunOnNativeHost(*native);
     }
     sim::HubDescription description;
     if (!sim::LoadHubDescription(options.simulateFile, description, error)) return Refuse(errors, error);

@@ -15,6 +15,9 @@ class NativeHost {
 public:
     virtual ~NativeHost() = default;
     virtual Host& host() = 0;
+    // Whether standard error is a terminal the operator reads (Linux shows its
+    // console view there when the window is not hidden).
+    virtual bool ErrorsOnTerminal() const { return false; }
 };
 
 // args: the command-line arguments after the program name, as the platform

@@ -31,7 +31,7 @@ bool ReadMemoryTry(DeviceSession& session, DeviceHandle handle, uint8_t reportId
     const auto answerLength = static_cast<uint8_t>(kHeaderLength + count);
     if (!FeatureTransport(session, handle, false, reportId, answer.data(), answerLength))
         return false;
-    if (!std::equal(&request[1], &request[kHeaderLength], &answer[1])) return false;
+    if (!std::equal(request.begin() + 1, request.end(), answer.begin() + 1)) return false;
     std::memcpy(destination, &answer[kHeaderLength], count);
     return true;
 }

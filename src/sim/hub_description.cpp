@@ -355,6 +355,11 @@ bool LoadHubDescription(const std::string& file, HubDescription& description, st
         error = DescriptionErrorLine(file, "cannot be read");
         return false;
     }
+    return ReadHubDescription(file, content, description, error);
+}
+
+bool ReadHubDescription(const std::string& file, const std::string& content, HubDescription& description,
+                        std::string& error) {
     std::vector<std::string> sections;
     if (!CheckDescriptionLayout(file, content, IsKnownKey, sections, error)) return false;
     DescriptionLoad load(file, content, std::move(sections));

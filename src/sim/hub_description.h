@@ -47,6 +47,10 @@ constexpr uint64_t kDescriptionMemoryCap = 64ull << 20;
 // Reads and checks the whole description, flash files included. On failure
 // error holds one line naming the file, the key and the value.
 bool LoadHubDescription(const std::string& file, HubDescription& description, std::string& error);
+// The same over the description's content already in memory; file names it
+// in error lines and is the folder that relative file names start from.
+bool ReadHubDescription(const std::string& file, const std::string& content, HubDescription& description,
+                        std::string& error);
 
 // Builds the described machine on an empty hub.
 bool SetUpHub(const HubDescription& description, SimulatedSensorHub& hub, std::string& error);

@@ -10,9 +10,11 @@
 #include "platform/ini_profile_reader.h"
 #include "platform/native_file_system.h"
 #include "platform/native_host.h"
-#include "platform/null_device_services.h"
+#include "platform/posix/access_refusals.h"
+#include "platform/posix/hidraw_hid_services.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_system_services.h"
+#include "platform/posix/udev_device_tree_services.h"
 #include "platform/timer_loop.h"
 
 namespace nuv {
@@ -55,10 +57,11 @@ public:
         : loop_(clock_),
           profiles_(*files_),
           records_(RecordRoot(ExecutableFolder())),
-          host_{clock_, loop_, profiles_, records_, system_, *files_, devices ? *devices : noDevices_.services(),
+          host_{clock_, loop_, profiles_, records_, system_, *files_, devices ? *devices : DeviceServices{hid_, deviceTree_},
                 std::move(args), ExecutableFolder(), WorkingFolder()} {}
 
     Host& host() override { return host_; }
+    bool ErrorsOnTerminal() const override { return isatty(STDERR_FILENO) == 1; }
 
 private:
     PosixClock clock_;
@@ -68,7 +71,10 @@ private:
     IniProfileReader profiles_;
     FileRecordStore records_;
     PosixSystemServices system_;
-    NullDeviceServices noDevices_;
+    AccessRefusals refusals_{[this](const std::string& line) { system_.WriteStderr(line); }};
+    // The sensor hubs through hidraw and the USB devices through udev.
+    HidrawHidServices hid_{refusals_};
+    UdevDeviceTreeServices deviceTree_{refusals_};
     Host host_;
 };
 

@@ -1,0 +1,58 @@
+// A host for the fuzz targets: virtual time, no devices unless given, and
+// files held in memory, so that an input never reaches the disk.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ini_profile_reader.h"
+#include "platform/null_device_services.h"
+#include "platform/timer_loop.h"
+#include "platform/virtual/virtual_clock.h"
+#include "platform/virtual/virtual_host.h"
+
+namespace nuv::fuzz {
+
+class MemoryFileSystem : public FileSystem {
+public:
+    PathKind KindOf(const std::string& path) override {
+        return files.count(path) ? PathKind::File : PathKind::Missing;
+    }
+    bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) override {
+        const auto found = files.find(path);
+        if (found == files.end()) {
+            reason = "not found";
+            return false;
+        }
+        bytes = found->second;
+        return true;
+    }
+    bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string&) override {
+        files[path] = std::string(bytes);
+        return true;
+    }
+    FolderListing ListFolder(const std::string&) override { return {}; }
+
+    std::map<std::string, std::string> files;
+};
+
+struct FuzzHost {
+    explicit FuzzHost(std::vector<std::string> args = {}, std::optional<DeviceServices> devices = std::nullopt)
+        : loop(clock),
+          profiles(files),
+          host{clock, loop, profiles, records, system, files, devices ? *devices : noDevices.services(),
+               std::move(args), "/fuzz/", "/fuzz/"} {}
+
+    VirtualClock clock;
+    TimerLoop loop;
+    MemoryFileSystem files;
+    IniProfileReader profiles;
+    MemoryRecordStore records;
+    RecordingSystemServices system;
+    NullDeviceServices noDevices;
+    Host host;
+};
+
+}  // namespace nuv::fuzz

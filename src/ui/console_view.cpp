@@ -1,0 +1,72 @@
+#include "ui/console_view.h"
+
+#include <algorithm>
+
+#include "ui/program.h"
+
+namespace nuv {
+
+namespace {
+
+constexpr int kBarWidth = 40;
+constexpr const char* kClearLine = "\r\x1b[2K";
+constexpr const char* kPlain = "\x1b[0m";
+
+// The window colours the whole message box; the terminal colours each line.
+std::string ColourCode(const Colour& colour) {
+    if (colour == colours::kRed) return "\x1b[31m";
+    if (colour == colours::kGreen || colour == colours::kLime) return "\x1b[32m";
+    return "";
+}
+
+// A message built from a format that ends in "\n" keeps it; the box shows no
+// extra line for it, and neither does the terminal.
+std::string WithoutLineFeed(std::string line) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+ConsoleView::ConsoleView(Program& program) : program_(program), progress_(program.form.progressPosition) {}
+
+void ConsoleView::Write(const std::string& text) { program_.host.system.WriteStderr(text); }
+
+std::string ConsoleView::ProgressLine() const {
+    const int percent = std::clamp(progress_, 0, 100);
+    const int filled = percent * kBarWidth / 100;
+    return "Progress [" + std::string(static_cast<size_t>(filled), '#') +
+           std::string(static_cast<size_t>(kBarWidth - filled), ' ') + "] " + std::to_string(percent) + "%";
+}
+
+void ConsoleView::Refresh() {
+    const std::vector<std::string>& lines = program_.operatorMessages.lines;
+    // The box was cleared when what was shown is no longer at its start.
+    const bool cleared = lines.size() < shown_.size() || !std::equal(shown_.begin(), shown_.end(), lines.begin());
+    if (cleared) shown_.clear();
+    const bool newLines = lines.size() > shown_.size();
+    const bool moved = program_.form.progressPosition != progress_;
+    if (!newLines && !moved) return;
+
+    std::string text = progressShown_ ? kClearLine : "";
+    if (newLines) {
+        const std::string colour = ColourCode(program_.operatorMessages.fontColour);
+        for (size_t i = shown_.size(); i < lines.size(); ++i)
+            text += colour + WithoutLineFeed(lines[i]) + (colour.empty() ? "" : kPlain) + "\n";
+        shown_ = lines;
+    }
+    progress_ = program_.form.progressPosition;
+    if (moved || progressShown_) {
+        text += ProgressLine();
+        progressShown_ = true;
+    }
+    Write(text);
+}
+
+void ConsoleView::Finish(uint32_t exitCode) {
+    Refresh();
+    Write((progressShown_ ? "\n" : "") + std::string("Exit code: ") + std::to_string(exitCode) + "\n");
+    progressShown_ = false;
+}
+
+}  // namespace nuv
