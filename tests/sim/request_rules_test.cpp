@@ -31,6 +31,7 @@ TEST(RequestRules, ReadsWhatItPicksAndWhatItDoes) {
         {"LOAD #4- CORRUPT", RequestKind::LoadPageBuffer, {}, 4, kAll, RuleEffect::Corrupt, kAll},
         {"FINISH FAIL 1", RequestKind::FinishFlash, {}, 1, kAll, RuleEffect::Fail, 1},
         {"ERASE IGNORE", RequestKind::EraseBlocks, {}, 1, kAll, RuleEffect::Ignore, kAll},
+        {"PROGRAM #5 THENUNPLUG", RequestKind::ProgramPage, {}, 5, 5, RuleEffect::ThenUnplug, kAll},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -57,7 +58,7 @@ TEST(RequestRules, RefusesWhatCannotBeMeant) {
         {"PROGRAM @xyz IGNORE", "has a bad address @xyz"},
         {"PROGRAM #0 FAIL", "has a bad occurrence #0 (#n, #n-m or #n-, counted from 1)"},
         {"PROGRAM #3-2 FAIL", "has a bad occurrence #3-2 (#n, #n-m or #n-, counted from 1)"},
-        {"PROGRAM", "names no effect (FAIL, TOOK, IGNORE, UNPLUG, STALE, CORRUPT, WRONG)"},
+        {"PROGRAM", "names no effect (FAIL, TOOK, IGNORE, UNPLUG, THENUNPLUG, STALE, CORRUPT, WRONG)"},
         {"CLEAR STALE", "gives STALE to a request it cannot act on"},
         {"ERASE CORRUPT", "gives CORRUPT to a request it cannot act on"},
         {"PROGRAM FAIL 0", "has a bad number of failing attempts"},

@@ -25,8 +25,7 @@ const char* Situation(uint32_t code) {
 RunRecord RunAgainClean(const UpdateScene& scene, const std::vector<uint8_t>& flash, const std::string& folder) {
     IniText mode;
     if (flash != scene.flashBefore) mode.Set("DEVICE1", "MODE", "FLASH");
-    RunSetup setup{HubText(scene, mode), ConfigText(scene, {}), scene.image, flash};
-    return RunProgramInFolder(folder, setup);
+    return RunProgramInFolder(folder, SilentUpdate(HubText(scene, mode), ConfigText(scene, {}), scene.image, flash));
 }
 
 void AddProblems(std::vector<std::string>& to, const std::vector<std::string>& problems, const char* prefix) {
@@ -47,7 +46,7 @@ SeedResult RunSeed(uint32_t seed, const std::string& folder) {
     const UpdateScene scene = MakeScene(result.schedule.family, seed);
     result.hubText = HubText(scene, result.schedule.hub);
     result.configText = ConfigText(scene, result.schedule.config);
-    result.run = RunProgramInFolder(folder, {result.hubText, result.configText, scene.image, scene.flashBefore});
+    result.run = RunProgramInFolder(folder, SilentUpdate(result.hubText, result.configText, scene.image, scene.flashBefore));
     result.verdict = JudgeUpdateRun(scene, result.run);
     result.problems = result.verdict.problems;
     if (result.run.exitCode != 0 && result.verdict.ended) {
@@ -105,6 +104,7 @@ void PrintTally(std::ostream& out, const CampaignTally& tally, uint32_t firstSee
 void PrintSeedLine(std::ostream& out, const SeedResult& result) {
     out << "seed " << result.schedule.seed << ": " << FamilyName(result.schedule.family) << ", exit "
         << result.run.exitCode;
+    if (result.run.exitCode != 0 && result.verdict.flashUpdated) out << " (the flash holds the image)";
     if (result.recoveryTried) out << " then " << result.recovery.exitCode;
     out << ",";
     for (const std::string& fault : result.schedule.faults) out << " [" << fault << "]";

@@ -61,7 +61,10 @@ public:
     void Rule(const std::string& rule) { Device(("FAULT" + std::to_string(++rules_)).c_str(), rule); }
     void Config(const char* section, const char* key, uint32_t value) { s_.config.Set(section, key, int64_t{value}); }
     void Fault(const std::string& words) { s_.faults.push_back(words); }
-    std::string Nth(uint32_t count) { return "#" + std::to_string(draw_.Between(1, count)); }
+    std::string Nth(uint32_t count) {
+        std::string occurrence = "#";
+        return occurrence += std::to_string(draw_.Between(1, count));
+    }
     void MaybeReplug() {
         if (draw_.Chance(50)) Device("REPLUGAFTER", draw_.Between(200, 6000));
     }

@@ -95,7 +95,7 @@ PointOutcome TryPoint(const InterruptionPoint& point, const std::string& folder)
 
     IniText pulled;
     pulled.Set("DEVICE1", "FAULT1", point.rule);
-    outcome.interrupted = RunProgramInFolder(folder, {HubText(scene, pulled), config, scene.image, scene.flashBefore});
+    outcome.interrupted = RunProgramInFolder(folder, SilentUpdate(HubText(scene, pulled), config, scene.image, scene.flashBefore));
     AddProblems(outcome.problems, JudgeUpdateRun(scene, outcome.interrupted).problems, "interrupted run: ");
 
     // Plugged in again, a device whose firmware update was cut short starts
@@ -103,8 +103,8 @@ PointOutcome TryPoint(const InterruptionPoint& point, const std::string& folder)
     // application firmware.
     IniText pluggedIn;
     pluggedIn.Set("DEVICE1", "MODE", point.parameters ? "APPLICATION" : "FLASH");
-    outcome.second = RunProgramInFolder(folder, {HubText(scene, pluggedIn), config, scene.image,
-                                                 outcome.interrupted.flash});
+    outcome.second = RunProgramInFolder(folder, SilentUpdate(HubText(scene, pluggedIn), config, scene.image,
+                                                                 outcome.interrupted.flash));
     const Verdict second = JudgeUpdateRun(scene, outcome.second);
     AddProblems(outcome.problems, second.problems, "second run: ");
     if (second.problems.empty() && (outcome.second.exitCode != 0 || !second.flashUpdated))

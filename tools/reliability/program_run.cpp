@@ -43,6 +43,8 @@ private:
 };
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::error_code ignored;
+    fs::create_directories(path.parent_path(), ignored);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
@@ -76,6 +78,7 @@ void WriteSetup(const fs::path& folder, const RunSetup& setup) {
     put("DRAV.ini", setup.configText);
     put(kImageFile, std::string(setup.image.begin(), setup.image.end()));
     put(kFlashFile, std::string(setup.flash.begin(), setup.flash.end()));
+    for (const auto& [name, bytes] : setup.extraFiles) WriteFile(folder / name, bytes);
 }
 
 // Result logs are named by their time, so the names sort oldest first.
@@ -98,6 +101,16 @@ std::string LastLine(const std::string& text) {
 }
 
 }  // namespace
+
+RunSetup SilentUpdate(std::string hubText, std::string configText, std::vector<uint8_t> image,
+                      std::vector<uint8_t> flash) {
+    RunSetup setup;
+    setup.hubText = std::move(hubText);
+    setup.configText = std::move(configText);
+    setup.image = std::move(image);
+    setup.flash = std::move(flash);
+    return setup;
+}
 
 RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup) {
     const fs::path root(folder);

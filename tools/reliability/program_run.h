@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nuv::reliability {
@@ -18,7 +19,14 @@ struct RunSetup {
     std::vector<uint8_t> image;               // fw.bin
     std::vector<uint8_t> flash;               // flash.img, the device's flash
     std::vector<std::string> switches{"/S"};  // before the two options
+    // Further files by name relative to the folder, board folders included,
+    // written after the others.
+    std::vector<std::pair<std::string, std::string>> extraFiles;
 };
+
+// A silent run of the image on the described device with its flash.
+RunSetup SilentUpdate(std::string hubText, std::string configText, std::vector<uint8_t> image,
+                      std::vector<uint8_t> flash);
 
 struct RunRecord {
     uint32_t exitCode = 0;
