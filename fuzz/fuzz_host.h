@@ -33,7 +33,15 @@ public:
         files[path] = std::string(bytes);
         return true;
     }
-    FolderListing ListFolder(const std::string&) override { return {}; }
+    // The files directly in the folder, in name order.
+    FolderListing ListFolder(const std::string& folder) override {
+        FolderListing listing;
+        for (const auto& [path, bytes] : files) {
+            if (path.rfind(folder, 0) != 0 || path.find('/', folder.size()) != std::string::npos) continue;
+            listing.entries.push_back({path.substr(folder.size()), false, false});
+        }
+        return listing;
+    }
 
     std::map<std::string, std::string> files;
 };

@@ -3,15 +3,15 @@
 # UndefinedBehaviorSanitizer, the Windows cross build under Wine, and each
 # libFuzzer target for a short time (scripts/fuzz.sh runs them longer).
 # Installs what is missing (as root). Re-runnable; exits non-zero on any failure.
-# Usage: scripts/test.sh [debug] [asan] [windows] [fuzz]   (default: debug asan windows)
-# NUV_FUZZ_SECONDS sets the time of each fuzzer in the fuzz stage (default 25).
+# Usage: scripts/test.sh [debug] [asan] [windows] [fuzz]   (default: all four)
+# NUV_FUZZ_SECONDS sets the time of each fuzzer in the fuzz stage (default 15).
 # NUV_JOBS sets the build and test parallelism (default 2).
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 stages=("$@")
-((${#stages[@]})) || stages=(debug asan windows)
+((${#stages[@]})) || stages=(debug asan windows fuzz)
 jobs=${NUV_JOBS:-2}
 
 groups=(native)
@@ -39,7 +39,7 @@ prepare_wine() {
 run_stage() {
   local preset=$1
   if [[ $preset == fuzz ]]; then
-    "$root/scripts/fuzz.sh" "${NUV_FUZZ_SECONDS:-25}"
+    "$root/scripts/fuzz.sh" "${NUV_FUZZ_SECONDS:-15}"
     return
   fi
   echo "== $preset: configure, build, test"

@@ -31,6 +31,19 @@ std::string ResultLogName(const LocalTime& t) {
     return std::string("NUVDRAVlog") + stamp + ".txt";
 }
 
+std::optional<LocalTime> ResultLogTime(const std::string& name) {
+    const std::string prefix = "NUVDRAVlog";
+    const std::string suffix = ".txt";
+    constexpr size_t kStampLength = 14;
+    if (name.size() != prefix.size() + kStampLength + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(prefix.size() + kStampLength, suffix.size(), suffix) != 0)
+        return std::nullopt;
+    const std::string stamp = name.substr(prefix.size(), kStampLength);
+    if (stamp.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const auto field = [&stamp](size_t at, size_t length) { return std::stoi(stamp.substr(at, length)); };
+    return LocalTime{field(0, 4), field(4, 2), field(6, 2), field(8, 2), field(10, 2), field(12, 2)};
+}
+
 bool SaveResultLog(Frame& frame) {
     const std::string path = frame.host.exeDir + ResultLogName(frame.host.clock.Now());
     const std::vector<std::string> lines = frame.operatorMessages.lines;

@@ -1,6 +1,7 @@
 // The result log of a run and the trace file written when the window closes.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/host.h"
@@ -11,6 +12,9 @@ struct Frame;
 
 // "NUVDRAVlog" + yyyymmddhhnnss + ".txt".
 std::string ResultLogName(const LocalTime& time);
+
+// The local time a result log's name holds; nullopt for any other name.
+std::optional<LocalTime> ResultLogTime(const std::string& name);
 
 // Writes OperatorMessages beside the executable, named by the local time;
 // a second save within the same second replaces the first. A log that cannot

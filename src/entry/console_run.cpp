@@ -14,7 +14,7 @@ uint32_t RunWithConsoleView(Host& host) {
     ObservedEventLoop loop(host.loop, [&view] {
         if (view != nullptr) view->Refresh();
     });
-    Host observed{host.clock, loop,     host.profiles, host.records, host.system, host.files,
+    Host observed{host.clock, loop, host.profiles, host.records, host.system, host.files,
                   host.devices, host.args, host.exeDir, host.workDir, host.window};
     Program program(observed);
     if (FindSwitch(program, "/S", nullptr) != -1) return RunProgram(program);

@@ -1,6 +1,8 @@
 #include "entry/simulated_run.h"
 
+#include "app/result_log.h"
 #include "entry/entry.h"
+#include "platform/virtual/virtual_clock.h"
 #include "ui/program.h"
 
 namespace nuv {
@@ -22,11 +24,26 @@ std::string EndLine(LoopEnding ending, uint32_t ranMs, uint32_t endAfterMs) {
     return "simulation: the program ended without its window closing after " + ran;
 }
 
+// Virtual time runs ahead of the real time: an earlier run may have named its
+// result logs after a time that is still to come. The calendar then starts
+// just after the newest of them, so that each run's logs get names of their
+// own, later than those before, and no log replaces an earlier run's.
+LocalTime CalendarStart(Host& real) {
+    const LocalTime now = real.clock.Now();
+    const std::string nowName = ResultLogName(now);
+    std::string newest;   // names of the same form sort as their times do
+    for (const FolderEntry& entry : real.files.ListFolder(real.exeDir).entries) {
+        if (!entry.folder && entry.name >= nowName && entry.name > newest && ResultLogTime(entry.name))
+            newest = entry.name;
+    }
+    return newest.empty() ? now : SecondsLater(*ResultLogTime(newest), 1);
+}
+
 }  // namespace
 
 Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig) {
     VirtualHost& v = rig.virtualHost;
-    v.clock.SetStartTime(real.clock.Now());
+    v.clock.SetStartTime(CalendarStart(real));
     return {v.clock, v.loop, v.profiles, real.records, v.system, real.files, v.host.devices, v.host.args, real.exeDir, real.workDir};
 }
 

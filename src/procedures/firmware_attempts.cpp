@@ -5,12 +5,14 @@
 
 #include "app/readback_dump.h"
 #include "procedures/flash_steps.h"
+#include "procedures/switch_mode.h"
 
 namespace nuv {
 
 namespace {
 
-enum SwitchModes : int32_t { kNormal = 0, kVerifyOnly = 1, kEraseOnly = 2 };
+using switch_mode::kEraseOnly;
+using switch_mode::kVerifyOnly;
 
 constexpr uint8_t kErased = 0xFF;
 

@@ -13,13 +13,13 @@
 #include "procedures/flash_steps.h"
 #include "procedures/procedure_completion.h"
 #include "procedures/procedure_run.h"
+#include "procedures/switch_mode.h"
 
 namespace nuv {
 
 namespace {
 
 constexpr int32_t kFlashModeWay = 2;
-constexpr int32_t kEraseOnlyMode = 2;
 
 std::string StartLine(const FirmwareRange& range) {
     char line[64];
@@ -34,7 +34,7 @@ std::string TotalTimeLine(uint32_t elapsedMs) {
 
 // After an erase-only run the flash holds no image, so no version is claimed for it.
 OemVersions ReportedVersions(const FirmwareWork& work, int32_t switchMode) {
-    if (switchMode == kEraseOnlyMode) return {"", TextOf(work.oldOemVersion), false};
+    if (switchMode == switch_mode::kEraseOnly) return {"", TextOf(work.oldOemVersion), false};
     return {TextOf(work.newOemVersion), TextOf(work.oldOemVersion), true};
 }
 

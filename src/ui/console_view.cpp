@@ -65,7 +65,11 @@ void ConsoleView::Refresh() {
 
 void ConsoleView::Finish(uint32_t exitCode) {
     Refresh();
-    Write((progressShown_ ? "\n" : "") + std::string("Exit code: ") + std::to_string(exitCode) + "\n");
+    std::string text = progressShown_ ? "\n" : "";
+    text += "Exit code: ";
+    text += std::to_string(exitCode);
+    text += '\n';
+    Write(text);
     progressShown_ = false;
 }
 

@@ -73,7 +73,7 @@ void WaitForDevice(Program& program) {
         MidWayRescan(program);
 }
 
-void EnterFlashMode(Program& program) {
+void SwitchToFlashMode(Program& program) {
     program.form.Label2.caption = "Current firmware version: ";
     HideAlarm(program);
     ShowOnly(program, kFinding);
@@ -149,7 +149,7 @@ void Timer1Timer(Program& program) {
     switch (program.autoState) {
         case AutoState::StartSearch: return StartSearch(program);
         case AutoState::WaitForDevice: return WaitForDevice(program);
-        case AutoState::EnterFlashMode: return EnterFlashMode(program);
+        case AutoState::EnterFlashMode: return SwitchToFlashMode(program);
         case AutoState::WaitForFlashMode: return WaitForFlashMode(program);
         case AutoState::Update: return Update(program);
         case AutoState::WaitForRemoval: return WaitForRemoval(program);

@@ -1,5 +1,6 @@
 #include "ui/version_rules.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 

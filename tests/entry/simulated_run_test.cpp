@@ -87,5 +87,34 @@ TEST(SimulatedRun, VirtualHostKeepsTheRealCalendarAndRecordStore) {
     EXPECT_TRUE(rig.virtualHost.records.values.empty());
 }
 
+// Successive virtual-time runs end within real seconds but name their logs
+// after virtual seconds: a run starts its calendar after any log that an
+// earlier run named after a time still to come, so no log is replaced and
+// the newest log is the last run's.
+TEST(SimulatedRun, CalendarStartsAfterResultLogsOfEarlierRuns) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::string firstLog;
+    } cases[] = {
+        {"only earlier logs", {"NUVDRAVlog20310506060000.txt", "NUVDRAVlog2031.txt"}, "NUVDRAVlog20310506070809.txt"},
+        {"a log of this second", {"NUVDRAVlog20310506070809.txt"}, "NUVDRAVlog20310506070810.txt"},
+        {"a log still to come", {"NUVDRAVlog20310506075959.txt", "NUVDRAVlog20310506071500.txt"},
+         "NUVDRAVlog20310506080000.txt"},
+        {"a log of another form", {"NUVDRAVlog2031050607595x.txt", "NUVDRAVlog20310506075959.txt.old"},
+         "NUVDRAVlog20310506070809.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        for (const std::string& file : c.files) folder.Write(file, "earlier run\r\n");
+        VirtualHost real(folder.path());
+        real.clock.SetStartTime({2031, 5, 6, 7, 8, 9});
+        sim::SimulatedHost rig(folder.path());
+        Host host = VirtualTimeHost(real.host, rig);
+        EXPECT_EQ(ResultLogName(host.clock.Now()), c.firstLog);
+    }
+}
+
 }  // namespace
 }  // namespace nuv

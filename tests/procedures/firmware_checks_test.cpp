@@ -59,7 +59,9 @@ TEST(FirmwareUpdateChecks, RefusalsLeaveTheFlashAndTheLogAlone) {
 
         EXPECT_EQ(run.frame.exitCode, c.exitCode);
         if (c.exitCode == 0) continue;
-        if (!c.lastLine.empty()) EXPECT_EQ(run.messages().back(), c.lastLine);
+        if (!c.lastLine.empty()) {
+            EXPECT_EQ(run.messages().back(), c.lastLine);
+        }
         EXPECT_EQ(run.flash(), old);
         for (uint8_t opcode : {wire::kEraseBlocks, wire::kClearPageBuffer, wire::kLoadPageBuffer,
                                wire::kProgramPage, wire::kFinishFlash})

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ const FamilyCase kFamilies[] = {
     {"FF85", Family::FF85, 0xD0, {0x82, 0x95, 0x00}, kFF85, 130048, false,
      {"Preload Code Version: PRELOAD-DEV", " -> Internal Clock", "Old Version: OLD-SLOT", "New Version: NEW-VER\n",
       " -> ENABLE_IVT_MAP_TO_FLASH: On", "Start Load Code Flow(0x002000 ~ 0x01FC00)."}},
+    // The 190 KB layout is cut at 127 KB: the device's parameter area above stays.
+    {"190 KB image", Family::Default, 0xDB, {0x81, 0x75, 0x00}, kDefault, 194560, false,
+     {"Preload Code Version: PRELOAD-DEV", " -> Internal Clock", "Old Version: OLD-SLOT", "New Version: NEW-VER\n",
+      " -> ENABLE_IVT_MAP_TO_FLASH: On", "Start Load Code Flow(0x002000 ~ 0x01FC00)."}},
     {"DD variant", Family::Default, 0xDD, {0x81, 0x75, 0x00}, kDefault, 129024, true,
      {"Old Version: PRELOAD-DEV", "New Version: NEW-VER\n", "Start Load Code Flow(0x000000 ~ 0x01F800)."}},
     {"FF89 chip class 0", Family::FF89, 0xDB, {0x89, 0x12, 0x02}, kFF89, 57344, false,
@@ -92,10 +97,11 @@ TEST(FirmwareUpdate, EachFamilyIsWrittenVerifiedAndHandedBack) {
 
         EXPECT_EQ(WithoutTimes(rig.window.linesOfRun), Concat(c.linesBeforeWriting, kOneGoodAttempt));
         const size_t start = c.wholeImage ? 0 : 0x2000;
+        const size_t end = std::min<size_t>(image.size(), 130048);
         const Bytes written = c.wholeImage ? image : testing::WithVersionCopy(image);
-        EXPECT_EQ(Slice(rig.flash(), start, image.size()), Slice(written, start, image.size()));
+        EXPECT_EQ(Slice(rig.flash(), start, end), Slice(written, start, end));
         EXPECT_EQ(Slice(rig.flash(), 0, start), Slice(old, 0, start));   // the boot region kept
-        EXPECT_EQ(Slice(rig.flash(), image.size(), old.size()), Slice(old, image.size(), old.size()));
+        EXPECT_EQ(Slice(rig.flash(), end, old.size()), Slice(old, end, old.size()));
         EXPECT_EQ(rig.device().bootRegionTouches().empty(), !c.wholeImage);
 
         EXPECT_EQ(rig.ResultLog(), (Lines{"New OEM Version: OEM-NEW\n", "Old OEM Version: OEM-OLD\n", "Success"}));

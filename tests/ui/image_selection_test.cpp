@@ -57,7 +57,9 @@ TEST(SelectUpdateImage, FileSwitchChoosesByNameOnly) {
         r.program.settings.ProjectNames[0] = "A";   // the file rule comes first
         const ImageSelection selection = SelectUpdateImage(r.program);
         EXPECT_EQ(selection.candidateCount, c.count);
-        if (c.count == 1) EXPECT_EQ(CandidatePath(selection, 0), r.folder.Path(c.chosen));
+        if (c.count == 1) {
+            EXPECT_EQ(CandidatePath(selection, 0), r.folder.Path(c.chosen));
+        }
         EXPECT_EQ(r.program.session.connectionState, ConnectionState::NeverConnected);
     }
 }
@@ -130,7 +132,9 @@ TEST(SelectUpdateImage, UnreadDeviceVersionDecidesNothing) {
         r.program.settings.DoNotUpdateSameVersion = 1;
         r.Image("a.bin", FirmwareImage(""));
         sim::HubConfig config = DeviceWithVersion("");
-        config.faults.requestRules.push_back({sim::RequestKind::ReadMemory});
+        sim::RequestRule failingReads;
+        failingReads.kind = sim::RequestKind::ReadMemory;
+        config.faults.requestRules.push_back(failingReads);
         r.hub.AddDevice(config);
         const ImageSelection selection = SelectUpdateImage(r.program);
         EXPECT_EQ(selection.versionDecision, -1);
@@ -160,7 +164,9 @@ TEST(SelectUpdateImage, SameVersionRule) {
         EXPECT_EQ(SelectUpdateImage(r.program).candidateCount, c.count);
         const auto& records = r.sim.virtualHost.records.values;
         EXPECT_EQ(records.count("SOFTWARE\\NUV\\DRAV\\FWVer") == 1, c.recorded);
-        if (c.recorded) EXPECT_EQ(records.at("SOFTWARE\\NUV\\DRAV\\FWVer"), "ABC1.05");
+        if (c.recorded) {
+            EXPECT_EQ(records.at("SOFTWARE\\NUV\\DRAV\\FWVer"), "ABC1.05");
+        }
     }
 }
 

@@ -18,7 +18,7 @@ struct ProcedureCall {
 
 struct FakeProcedures {
     // Puts recording fakes in the program's procedure table.
-    explicit FakeProcedures(Program& program, uint8_t exitCode = 0) : program_(program), exitCode(exitCode) {
+    explicit FakeProcedures(Program& program, uint8_t exitCode = 0) : exitCode(exitCode) {
         ProcedureEntries& entries = program.procedureEntries;
         entries.firmwareUpdate = [this](ProcedureContext& c) { Record(firmwareUpdates, c); };
         entries.loadCodeFlow = [this](ProcedureContext& c) { Record(loadCodeFlows, c); };
@@ -38,7 +38,6 @@ private:
         context.frame.exitCode = exitCode;
         context.active = false;
     }
-    Program& program_;
 };
 
 }  // namespace nuv::testing

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image/checksum_rules.h"
+#include "platform/virtual/refusing_file_system.h"
 #include "protocol/chip_identification.h"
 #include "ui/sequencer_rig.h"
 
@@ -160,15 +161,20 @@ TEST(StartupSequencer, OnlyKillTaskOneEndsTheTask) {
 // An error ends the run: shown once, its line in the result log, exit code
 // 37, nothing armed, and no later tick repeats it.
 TEST(StartupSequencer, AnErrorEndsTheRunOnceWithItsOwnExitCode) {
+    enum class Refusal { None, LockedImage, UnlistableFolder };
     const struct {
         const char* name;
         std::string config;
         const char* deviceVersion;
-        const char* error;
+        Refusal refusal;
+        std::string error;   // the folder's path follows where it ends in a blank
     } cases[] = {
-        {"malformed number", "[DELAY]\nMSEC=fast\n", nullptr, "'fast' is not a valid integer value"},
-        {"version rest not a number", "[CHECKVERSION]\nPROJECTNAME1=DEF\n", "XYZ2.0",
+        {"malformed number", "[DELAY]\nMSEC=fast\n", nullptr, Refusal::None, "'fast' is not a valid integer value"},
+        {"version rest not a number", "[CHECKVERSION]\nPROJECTNAME1=DEF\n", "XYZ2.0", Refusal::None,
          "'ABC1.04' is not a valid floating point value"},
+        {"image that cannot be read", "", nullptr, Refusal::LockedImage, std::string(" - ") + kLockedReason},
+        {"folder that cannot be listed", "", nullptr, Refusal::UnlistableFolder,
+         std::string(" - ") + kAccessDeniedReason},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,12 +182,20 @@ TEST(StartupSequencer, AnErrorEndsTheRunOnceWithItsOwnExitCode) {
         r.Config(c.config);
         r.Image("a.bin", FirmwareImage("ABC1.04"));
         if (c.deviceVersion) r.hub.AddDevice(DeviceWithVersion(c.deviceVersion));
+        if (c.refusal == Refusal::LockedImage) r.sim.virtualHost.files.Lock(r.folder.Path("a.bin"));
+        if (c.refusal == Refusal::UnlistableFolder) r.sim.virtualHost.files.DenyListing(r.folder.path());
         r.StartAndRunSequencer();
         r.RunUntil(r.now() + 3000);
 
         EXPECT_EQ(r.program.exitCode, 37);
-        EXPECT_EQ(r.sim.virtualHost.system.stderrText, std::string(c.error) + "\n");
-        EXPECT_EQ(r.LastResultLog(), LogText({c.error}));
+        const std::string& stderrText = r.sim.virtualHost.system.stderrText;
+        ASSERT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), 1) << stderrText;
+        const std::string shown = stderrText.substr(0, stderrText.size() - 1);
+        if (c.refusal == Refusal::None) {
+            EXPECT_EQ(shown, c.error);
+        }
+        EXPECT_NE(shown.find(c.error), std::string::npos) << shown;
+        EXPECT_EQ(r.LastResultLog(), LogText({shown}));
         EXPECT_EQ(r.ResultLogs().size(), 1u);
         EXPECT_TRUE(r.program.imageStream.bytes.empty());
         for (TimerId timer : {kTimer1, kTimer3, kTimer4}) EXPECT_FALSE(r.Running(timer)) << timer;

@@ -78,7 +78,9 @@ TEST(UpdateMachine, SingleRunEndings) {
 
         EXPECT_EQ(StateLines(r.trace()), c.states);
         ASSERT_EQ(fakes.firmwareUpdates.size(), c.updates);
-        if (c.updates) EXPECT_EQ(fakes.firmwareUpdates[0].connection, ConnectionState::Flash);
+        if (c.updates) {
+            EXPECT_EQ(fakes.firmwareUpdates[0].connection, ConnectionState::Flash);
+        }
         EXPECT_EQ(FlashEntrySent(r.hub), c.mode == sim::HubMode::Application && c.device);
         EXPECT_EQ(r.program.exitCode, c.exitCode);
         ASSERT_GE(r.messages().size(), c.lastMessages.size());
@@ -175,7 +177,9 @@ TEST(UpdateMachine, DockingTakesUnitAfterUnit) {
         EXPECT_TRUE(r.Running(kTimer1)) << "docking never stops by itself";
         EXPECT_EQ(r.program.autoState, AutoState::WaitForRemoval);
         EXPECT_FALSE(r.program.form.closed);
-        if (c.exitCode == 35) EXPECT_TRUE(r.program.imageStream.bytes.empty());
+        if (c.exitCode == 35) {
+            EXPECT_TRUE(r.program.imageStream.bytes.empty());
+        }
     }
 }
 
@@ -200,7 +204,9 @@ TEST(ParameterMachine, FindsTheDeviceAndRunsTheParameterUpdate) {
         EXPECT_TRUE(r.Running(kTimer3));
         r.RunUntil(60000);
         ASSERT_EQ(fakes.parameterUpdates.size(), c.updates);
-        if (c.updates) EXPECT_EQ(fakes.parameterUpdates[0].connection, ConnectionState::Application);
+        if (c.updates) {
+            EXPECT_EQ(fakes.parameterUpdates[0].connection, ConnectionState::Application);
+        }
         EXPECT_EQ(r.messages(), c.messages);
         EXPECT_EQ(r.program.exitCode, c.exitCode);
         EXPECT_FALSE(r.Running(kTimer3));

@@ -165,7 +165,8 @@ bool HidrawHidServices::SetFeature(DeviceHandle handle, const uint8_t* report, u
     OpenInterface* open = nullptr;
     if (!CheckReport(handle, report, length, open)) return false;
     errno = 0;
-    if (hid_send_feature_report(open->device, report, length) < 0) return Fail(WindowsErrorFromErrno(errno ? errno : EIO));
+    if (hid_send_feature_report(open->device, report, length) < 0)
+        return Fail(WindowsErrorFromErrno(errno != 0 ? errno : EIO));
     return true;
 }
 
@@ -173,7 +174,8 @@ bool HidrawHidServices::GetFeature(DeviceHandle handle, uint8_t* report, uint32_
     OpenInterface* open = nullptr;
     if (!CheckReport(handle, report, length, open)) return false;
     errno = 0;
-    if (hid_get_feature_report(open->device, report, length) < 0) return Fail(WindowsErrorFromErrno(errno ? errno : EIO));
+    if (hid_get_feature_report(open->device, report, length) < 0)
+        return Fail(WindowsErrorFromErrno(errno != 0 ? errno : EIO));
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/posix/access_refusals.h"
 #include "platform/posix/hidraw_hid_services.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_event_loop.h"
 #include "platform/posix/posix_system_services.h"
 #include "platform/posix/udev_device_tree_services.h"
 #include "platform/timer_loop.h"
@@ -57,7 +58,8 @@ public:
         : loop_(clock_),
           profiles_(*files_),
           records_(RecordRoot(ExecutableFolder())),
-          host_{clock_, loop_, profiles_, records_, system_, *files_, devices ? *devices : DeviceServices{hid_, deviceTree_},
+          host_{clock_, loop_, profiles_, records_, system_, *files_,
+                devices ? *devices : DeviceServices{hid_, deviceTree_},
                 std::move(args), ExecutableFolder(), WorkingFolder()} {}
 
     Host& host() override { return host_; }
@@ -65,8 +67,8 @@ public:
 
 private:
     PosixClock clock_;
-    // Headless: timers and scheduled input only, so the loop sleeps until the next one.
-    TimerLoop loop_;
+    // Headless: timers and the operator's Ctrl+C, so the loop blocks until the next one.
+    PosixEventLoop loop_;
     std::unique_ptr<FileSystem> files_ = MakeNativeFileSystem();
     IniProfileReader profiles_;
     FileRecordStore records_;

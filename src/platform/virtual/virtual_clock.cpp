@@ -28,10 +28,10 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 
 }  // namespace
 
-LocalTime VirtualClock::Now() {
-    const int64_t start = DaysFromCivil(startTime_.year, startTime_.month, startTime_.day) * 86400 +
-                          startTime_.hour * 3600 + startTime_.minute * 60 + startTime_.second;
-    const int64_t seconds = start + (tick_ - startTick_) / 1000;
+LocalTime SecondsLater(const LocalTime& time, int64_t later) {
+    const int64_t seconds = DaysFromCivil(time.year, static_cast<unsigned>(time.month), static_cast<unsigned>(time.day)) *
+                                86400 +
+                            time.hour * 3600 + time.minute * 60 + time.second + later;
     LocalTime t;
     CivilFromDays(seconds / 86400, t.year, t.month, t.day);
     const int64_t rest = seconds % 86400;
@@ -40,5 +40,7 @@ LocalTime VirtualClock::Now() {
     t.second = static_cast<int>(rest % 60);
     return t;
 }
+
+LocalTime VirtualClock::Now() { return SecondsLater(startTime_, (tick_ - startTick_) / 1000); }
 
 }  // namespace nuv

@@ -6,6 +6,9 @@
 
 namespace nuv {
 
+// The calendar time that many seconds later.
+LocalTime SecondsLater(const LocalTime& time, int64_t seconds);
+
 class VirtualClock : public Clock {
 public:
     explicit VirtualClock(uint32_t startTick = 0, LocalTime startTime = {2026, 12, 9, 16, 5, 9})

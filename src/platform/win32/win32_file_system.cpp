@@ -103,7 +103,12 @@ public:
         if (search == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_NOT_FOUND) return listing;   // an empty folder (a drive's root)
-            listing.status = error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY
+            // Systems differ in the error a search inside a plain file gives;
+            // whatever they say, a path that is no folder is a missing folder.
+            const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+            const bool noFolder = attributes != INVALID_FILE_ATTRIBUTES &&
+                                  (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+            listing.status = noFolder || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY
                                  ? FolderListing::Status::Missing
                                  : FolderListing::Status::Unreadable;
             listing.reason = SystemErrorText(error);

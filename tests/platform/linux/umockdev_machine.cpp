@@ -225,7 +225,10 @@ void UmockdevMachine::SyncHub(int index) {
 
     if (shown.present) {
         const std::string authorized = Authorized(index);
-        if (authorized == "0" && !device.nodeRemoved()) device.RemoveNode();
+        if (authorized == "0" && !device.nodeRemoved()) {
+            device.RemoveNode();
+            ++shown.deauthorizations;
+        }
         if (authorized == "1" && device.nodeRemoved()) device.RestoreNode();
     }
 
@@ -235,11 +238,11 @@ void UmockdevMachine::SyncHub(int index) {
     if (shown.present && (!present || mode != shown.mode || productId != shown.productId ||
                           revision != shown.revision)) {
         RemoveUsbDevice(usbName, node);
-        shown = {};
+        shown = {false, sim::HubMode::Absent, 0, 0, false, 0, shown.deauthorizations};
     }
     if (present && !shown.present) {
         AddUsbDevice(usbName, device.config().vendorId, productId, revision);
-        shown = {true, mode, productId, revision, false, 0};
+        shown = {true, mode, productId, revision, false, 0, shown.deauthorizations};
     }
 
     const bool interface = present && device.Visible();

@@ -53,6 +53,8 @@ public:
     std::string HubUsbSyspath(int hub) const;
     // The `authorized` attribute of the hub's USB device as the program left it.
     std::string Authorized(int hub) const;
+    // How often the program de-authorised the hub's USB device.
+    int Deauthorizations(int hub) const { return shown_.at(static_cast<size_t>(hub)).deauthorizations; }
 
 private:
     struct Shown {
@@ -61,6 +63,7 @@ private:
         uint16_t productId = 0, revision = 0;
         bool interface = false;
         uint32_t incarnation = 0;
+        int deauthorizations = 0;   // kept across the USB devices the hub showed
     };
     struct NodeOwner {
         bool hub = false;

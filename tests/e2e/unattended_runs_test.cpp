@@ -1,0 +1,187 @@
+// The built program run as a user runs it: "/S" beside DRAV.ini and its
+// images, on a simulated hub in virtual time. Each row checks what a
+// deployment script sees afterwards: the exit code, the newest result log,
+// the device's flash and the version record.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_images.h"
+#include "e2e/e2e_run.h"
+
+namespace nuv::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct ImageFile {
+    std::string name;   // relative to the program's folder
+    Bytes bytes;
+};
+
+struct RunCase {
+    const char* name;
+    std::string config;               // DRAV.ini; empty: none
+    std::vector<ImageFile> images;
+    std::string device;               // keys of [DEVICE1] besides its flash file
+    Bytes flash;                      // the device's flash before the run
+    std::vector<std::string> switches;
+    uint32_t exitCode;
+    Lines log;                        // the newest result log; empty: none written
+    std::vector<FlashPatch> written;  // the flash afterwards: as before, with these
+    std::optional<std::string> record;
+    bool underWine;                   // also one of the rows the Windows build runs
+};
+
+// An offset where the flash differs from the expectation, or the sizes.
+std::string FirstDifference(const Bytes& found, const Bytes& expected) {
+    if (found.size() != expected.size())
+        return "size " + std::to_string(found.size()) + " instead of " + std::to_string(expected.size());
+    for (size_t at = 0; at < found.size(); ++at)
+        if (found[at] != expected[at]) return "first difference at 0x" + [](size_t v) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%05zX", v);
+                return std::string(text);
+            }(at);
+    return "";
+}
+
+const std::string kNot51 = "[MAIN]\nHWID=USB\\VID_1EE9&PID_8900\n";   // the family probes run
+const std::string kSameVersion = "[CHECKVERSION]\nDONOTUPDATETHESAMEVERSION=1\n";
+const std::string kProject = "[CHECKVERSION]\nPROJECTNAME1=SH\n";
+
+const Bytes kNew = Firmware("SH1.10");
+const Bytes kOld = OldFlash(kNew, "SH1.05");
+const Lines kUpdated = {"New OEM Version: SH1.10\n", "Old OEM Version: SH1.05\n", "Success"};
+const Lines kNotFound1 = {"Can not Find Device! - 1"};
+
+std::vector<RunCase> Cases() {
+    const Bytes newer = Firmware("SH1.95");
+    const Bytes older = Firmware("SH1.10");   // 1.10 < 1.9 as decimal numbers
+    const Bytes params = ParameterFile(200);
+    const Bytes block = LoadCodeBlock(0x1C00);
+    const Bytes updated = Patched(kOld, {Written(kNew)});
+    const Bytes small = Firmware("SH1.10", 57344);   // a size the FF89 family takes
+    return {
+        // One update per family.
+        {"DefaultFamily", "", {{"fw.bin", kNew}}, "", kOld, {}, 0, kUpdated, {Written(kNew)}, "SH1.10", true},
+        {"FF85Family", kNot51, {{"fw.bin", kNew}}, "FAMILY=FF85\nFLASHUSAGE=0xD0\n", kOld, {}, 0, kUpdated,
+         {Written(kNew)}, "SH1.10", false},
+        {"FF89Family", kNot51, {{"fw.bin", small}}, "FAMILY=FF89\n", kOld, {}, 0, kUpdated, {WrittenWhole(small)},
+         "SH1.10", true},
+        {"FF52Family", kNot51, {{"fw.bin", kNew}}, "FAMILY=FF52\n", kOld, {}, 0, kUpdated, {WrittenWhole(kNew)},
+         "SH1.10", false},
+        {"DDVariant", "", {{"fw.bin", kNew}}, "FLASHUSAGE=0xDD\n", kOld, {}, 0, kUpdated, {WrittenWhole(kNew)},
+         "SH1.10", false},
+        // Choosing the image.
+        {"SameVersionIsUpToDate", kSameVersion, {{"fw.bin", kNew}}, "", OldFlash(kNew, "SH1.10"), {}, 35,
+         {"FW is up to date!"}, {}, "SH1.10", true},
+        {"UpToDateAsThreeUnderReturnCodeType1", kSameVersion + "[OPTION]\nRETURNCODETYPE=1\n",
+         {{"fw.bin", kNew}}, "", OldFlash(kNew, "SH1.10"), {}, 3, {"FW is up to date!"}, {}, "SH1.10", false},
+        {"VersionRuleComparesDecimalNumbers", kProject, {{"a.bin", older}, {"b.bin", newer}}, "",
+         OldFlash(kNew, "SH1.9"), {}, 0, {"New OEM Version: SH1.95\n", "Old OEM Version: SH1.9\n", "Success"},
+         {Written(newer)}, "SH1.95", false},
+        {"VersionRuleFindsDeviceNewer", kProject, {{"fw.bin", kNew}}, "", OldFlash(kNew, "SH2.0"), {}, 35,
+         {"FW is up to date!"}, {}, std::nullopt, false},
+        {"BoardFolderByRevision", "[OPTION]\nPELMORA_BCDDEVICE=1\n",
+         {{"New_PCB/fw.bin", newer}, {"Old_PCB/fw.bin", older}}, "REV=0x0205\n", kOld, {}, 0,
+         {"New OEM Version: SH1.95\n", "Old OEM Version: SH1.05\n", "Success"}, {Written(newer)}, "SH1.95", true},
+        {"FileNamedWithSlashF", "", {{"a.bin", older}, {"b.bin", newer}}, "", kOld, {"/Fb.bin"}, 0,
+         {"New OEM Version: SH1.95\n", "Old OEM Version: SH1.05\n", "Success"}, {Written(newer)}, "SH1.95", true},
+        {"TwoCandidates", "", {{"a.bin", older}, {"b.bin", newer}}, "", kOld, {}, 33,
+         {"Not more than two update files in the same folder."}, {}, std::nullopt, false},
+        {"NoImage", "", {}, "", kOld, {}, 34, {"Can not find update file."}, {}, std::nullopt, true},
+        {"NoDevice", "", {{"fw.bin", kNew}}, "MODE=ABSENT\n", kOld, {}, 1, kNotFound1, {}, std::nullopt, true},
+        {"NoDeviceUnderVersionRule", kProject, {{"fw.bin", kNew}}, "MODE=ABSENT\n", kOld, {}, 32, kNotFound1, {},
+         std::nullopt, false},
+        {"ChecksumFailure", "", {{"fw.bin", WithByte(kNew, 0x5000, kNew[0x5000] ^ 1)}}, "", kOld, {}, 36,
+         {"##Checksum Error##"}, {}, std::nullopt, true},
+        // Refusals before any flash change: the exit code says it, no result log.
+        {"ClockSettingsDiffer", "", {{"fw.bin", kNew}}, "",
+         WithByte(kOld, kClockByteOffset, kOld[kClockByteOffset] ^ kInternalClockBit), {}, 162, {}, {},
+         std::nullopt, false},
+        {"VectorTablesDiffer", "", {{"fw.bin", kNew}}, "", WithByte(kOld, 0x100, kNew[0x100] ^ 1), {}, 163, {}, {},
+         std::nullopt, false},
+        // The special runs.
+        {"VerifyOnly", "", {{"fw.bin", kNew}}, "", updated, {"/VF"}, 0,
+         {"New OEM Version: SH1.10\n", "Old OEM Version: SH1.10\n", "Success"}, {}, "SH1.10", false},
+        {"VerifyOnlyFindsTheOldFirmware", "", {{"fw.bin", kNew}}, "", kOld, {"/VF"}, 16, {"Failure"}, {},
+         std::nullopt, false},
+        // Nothing new was written: no new version to show or record.
+        {"EraseOnly", "", {{"fw.bin", kNew}}, "", kOld, {"/ERASE"}, 0,
+         {"New OEM Version: \n", "Old OEM Version: SH1.05\n", "Success"}, {Erased()}, std::nullopt, false},
+        // The 1 KB images.
+        {"ParameterUpdate", "", {{"params.bin", params}}, "", kOld, {}, 0,
+         {"Firmware update completed!", "Firmware update is completed and soon close menu. Thanks!", "Success"},
+         {{0x1FC00, Slice(params, 0, 200)}}, std::nullopt, true},
+        {"ParameterFileOfAnotherKind", "", {{"params.bin", ParameterFile(200, 0x81)}}, "", kOld, {}, 17,
+         {"Error!! This is not NUV Parameters file!", "Failure"}, {}, std::nullopt, false},
+        {"ParameterFileOfAnotherSize", "", {{"params.bin", ParameterFile(100)}}, "", kOld, {}, 17,
+         {"Error!! The Size of Parameters File is not match !!", "Failure"}, {}, std::nullopt, false},
+        {"LoadCode", kNot51, {{"block.bin", block}}, "FAMILY=FF89\n", kOld, {}, 0, {"Success"}, {{0x1C00, block}},
+         std::nullopt, false},
+        {"LoadCodeWithoutItsMagic", kNot51, {{"block.bin", params}}, "FAMILY=FF89\n", kOld, {}, 178, {}, {},
+         std::nullopt, false},
+        // Devices that do not do as asked.
+        {"IgnoresTheFlashModeRequest", "", {{"fw.bin", kNew}}, "NOFLASHENTRY=1\n", kOld, {}, 3,
+         {"Can not Find Device! - 3"}, {}, std::nullopt, true},
+        {"DoesNotComeBack", "", {{"fw.bin", kNew}}, "NORETURN=1\n", kOld, {}, 0, kUpdated, {Written(kNew)},
+         "SH1.10", false},
+        {"TransferFailuresRecover", "", {{"fw.bin", kNew}}, "FAILEVERY=25\nFAULT1=PROGRAM #3 FAIL 9\n", kOld, {}, 0,
+         kUpdated, {Written(kNew)}, "SH1.10", false},
+        {"FailedAttemptRetried", "[DEVICE]\nPROGRAMFAILRETRY=1\n", {{"fw.bin", kNew}}, "FAULT1=PROGRAM #3 FAIL\n",
+         kOld, {}, 0, kUpdated, {Written(kNew)}, "SH1.10", false},
+        {"TransferFailuresDoNotRecover", "", {{"fw.bin", kNew}}, "FAULT1=PROGRAM #3 FAIL\n", kOld, {}, 16,
+         {"Failure"}, {Erased()}, std::nullopt, true},
+        // Runs that cannot go on.
+        {"MalformedConfiguration", "[DELAY]\nMSEC=2s\n", {{"fw.bin", kNew}}, "", kOld, {}, 37,
+         {"'2s' is not a valid integer value"}, {}, std::nullopt, false},
+        {"UpdateButtonWithoutDevice", "[OPTION]\nPELMORA_UPDATEBUTTON=1\n", {{"fw.bin", kNew}}, "", kOld, {}, 1,
+         {"Do not find the device, please close the update APP and plug-in the device to try again."}, {},
+         std::nullopt, false},
+        {"UpdateButtonUnderSilentRun", kSameVersion + "[OPTION]\nPELMORA_UPDATEBUTTON=1\n", {{"fw.bin", kNew}}, "",
+         kOld, {}, 38,
+         {"The update waits for the operator's confirmation (CTRL and Update), which a hidden window (/S) cannot "
+          "get."},
+         {}, std::nullopt, false},
+    };
+}
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
+class UnattendedRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(UnattendedRun, LeavesWhatADeploymentScriptChecks) {
+    const RunCase& c = GetParam();
+#ifdef _WIN32
+    if (!c.underWine) GTEST_SKIP() << "runs natively only";
+#endif
+    E2eRun run;
+    if (!c.config.empty()) run.Write("DRAV.ini", c.config);
+    for (const ImageFile& image : c.images) run.Write(image.name, image.bytes);
+    run.Write("hub/hub.ini", "[DEVICE1]\nFLASHFILE=flash.img\n" + c.device);
+    run.Write("hub/flash.img", c.flash);
+
+    const ProgramRun result = run.Run(c.switches);
+
+    ASSERT_TRUE(result.started) << result.standardError;
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
+    EXPECT_EQ(run.LastResultLog(), c.log) << result.standardError;
+    const Bytes flash = run.Read("hub/flash.img");
+    EXPECT_EQ(FirstDifference(flash, Patched(c.flash, c.written)), "");
+    EXPECT_EQ(run.VersionRecord(), c.record);
+    if (c.switches == std::vector<std::string>{"/VF"}) {
+        // The read-back dump in the working folder: what was read above the boot region.
+        const Bytes dump = run.Read("flashbin.000");
+        ASSERT_EQ(dump.size(), kImageSize);
+        EXPECT_EQ(Slice(dump, kBootRegionSize, kImageSize), Slice(flash, kBootRegionSize, kImageSize));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltProgram, UnattendedRun, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace nuv::testing
