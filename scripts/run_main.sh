@@ -75,7 +75,7 @@ set -e
 
 show() {   # title, file
   echo "-- $1: ${2#"$run"/}"
-  if [[ -s $2 ]]; then tr -d '\r' < "$2" | sed -e '$a\' -e 's/^/   | /'; else echo "   (empty)"; fi
+  if [[ -s $2 ]]; then tr -d '\r' < "$2" | sed -e 's/^/   | /' -e '$a\'; else echo "   (empty)"; fi
 }
 echo "== exit code: $code"
 show "standard output" "$run/stdout.txt"
