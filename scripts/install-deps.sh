@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A GROUPS_OF=(
   [native]="g++ cmake ninja-build libgtest-dev libgmock-dev googletest pkg-config libhidapi-dev libudev-dev umockdev libumockdev-dev"
-  [windows]="g++-mingw-w64-x86-64 wine wine64"
+  [windows]="g++-mingw-w64-x86-64 wine wine64 xvfb xauth xdotool imagemagick fonts-dejavu-core"
   [fuzz]="clang-14 libclang-rt-14-dev"
 )
 

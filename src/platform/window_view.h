@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,13 @@ public:
     // From now on the view shows what describe() returns whenever the program
     // handles window events; the plain sleeps in between leave it frozen.
     virtual void Attach(Describe describe) = 0;
-    // The framework's error display with the window on screen: a message box
-    // owned by the window, which waits for the operator.
+    // The framework's error display for an operator at the screen: a message
+    // box, owned by the window once it is on screen, that waits for the operator.
     virtual void ShowErrorMessage(const std::string& text) = 0;
+    // The open-file dialog, owned by the window. filter holds pairs of a
+    // description and a pattern, separated by "|" ("Images|*.bin|All|*.*").
+    // Returns the chosen file's full path, or nothing when cancelled.
+    virtual std::optional<std::string> ChooseFile(const std::string& filter) = 0;
     // True while the window is on screen.
     virtual bool OnScreen() const = 0;
 };

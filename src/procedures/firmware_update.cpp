@@ -51,6 +51,14 @@ void ProgramAndClose(ProcedureContext& context, FirmwareWork work) {
     ProcedureEpilogue(context, verified, ClosingProcedure::FirmwareUpdate, versions);
 }
 
+// The clock and vector-table checks need the device's first 2 KB. When they
+// could not be read, a refusal would blame the image for a lost link: the
+// run fails instead, with the flash untouched, and the next run can try again.
+void FailUnreadDevice(ProcedureContext& context) {
+    context.frame.diagnosticTrace.Append("The device's first 2 KB could not be read: no clock or vector-table check");
+    ProcedureEpilogue(context, false, ClosingProcedure::FirmwareUpdate);
+}
+
 }  // namespace
 
 void FirmwareUpdate(ProcedureContext& context) {
@@ -68,6 +76,10 @@ void FirmwareUpdate(ProcedureContext& context) {
     FirmwareWork work = PrepareFirmwareWork(context, target, *range);
     ShowVersionLines(context, target, work);
     if (target.checksCompatibility) {
+        if (!work.deviceHeadRead) {
+            FailUnreadDevice(context);
+            return;
+        }
         if (!PassesCompatibilityChecks(context, work)) return;
         FillVersionCopySlot(work.imageCopy, work.newVersion);
     }

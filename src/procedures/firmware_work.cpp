@@ -21,7 +21,7 @@ VersionBuffer ReadDeviceText(ProcedureContext& context, uint32_t address, size_t
 
 // The device's first `length` bytes into the device copy.
 void ReadDeviceHead(ProcedureContext& context, FirmwareWork& work, int32_t length) {
-    ReadRange(context, 0, std::span<uint8_t>(work.deviceCopy).first(static_cast<size_t>(length)));
+    work.deviceHeadRead = ReadRange(context, 0, std::span<uint8_t>(work.deviceCopy).first(static_cast<size_t>(length)));
 }
 
 void PutVersion(FirmwareWork& work, int64_t offset, const VersionBuffer& version) {

@@ -22,6 +22,9 @@ struct FirmwareWork {
     VersionBuffer oldVersion{};
     VersionBuffer newOemVersion{};
     VersionBuffer oldOemVersion{};
+    // The device's first bytes came back; when a request failed all its
+    // attempts the device copy holds zeros there, which say nothing of the device.
+    bool deviceHeadRead = false;
 };
 
 // Copies the image and reads what the device holds now: its OEM version,

@@ -65,7 +65,8 @@ std::optional<RuleEffect> FaultInjector::SetAttempt(const DeviceRequest& request
         return std::nullopt;
     }
     // Taking a request and pulling the plug happen once; the rest act on the attempt that gets through.
-    const bool once = rule.effect == RuleEffect::Took || rule.effect == RuleEffect::Unplug;
+    const bool once = rule.effect == RuleEffect::Took || rule.effect == RuleEffect::Unplug ||
+                      rule.effect == RuleEffect::ThenUnplug;
     const bool acts = !once || !reached_;
     reached_ = true;
     return acts ? std::optional<RuleEffect>(rule.effect) : std::nullopt;

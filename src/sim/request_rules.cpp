@@ -23,6 +23,7 @@ const EffectName kEffects[] = {
     {"TOOK", RuleEffect::Took, {}},
     {"IGNORE", RuleEffect::Ignore, {}},
     {"UNPLUG", RuleEffect::Unplug, {}},
+    {"THENUNPLUG", RuleEffect::ThenUnplug, {}},
     {"STALE", RuleEffect::Stale, {K::Handshake, K::ParameterControl, K::ReadMemory, K::PageBufferChecksum, K::ReadFlash}},
     {"CORRUPT", RuleEffect::Corrupt, {K::LoadPageBuffer, K::WriteMemory, K::ReadMemory, K::ReadFlash}},
     {"WRONG", RuleEffect::Wrong, {K::PageBufferChecksum, K::ReadMemory, K::ReadFlash}},
@@ -85,7 +86,7 @@ bool ParseRequestRule(const std::string& text, RequestRule& rule, std::string& w
     const EffectName* effect = nullptr;
     for (const EffectName& e : kEffects)
         if (at < words.size() && words[at] == e.name) effect = &e;
-    if (effect == nullptr) return Refuse(why, "names no effect (FAIL, TOOK, IGNORE, UNPLUG, STALE, CORRUPT, WRONG)");
+    if (effect == nullptr) return Refuse(why, "names no effect (FAIL, TOOK, IGNORE, UNPLUG, THENUNPLUG, STALE, CORRUPT, WRONG)");
     if (!Fits(*effect, read.kind)) return Refuse(why, std::string("gives ") + effect->name + " to a request it cannot act on");
     read.effect = effect->effect;
     ++at;

@@ -21,6 +21,7 @@ enum class RuleEffect {
     Corrupt,   // one data byte goes wrong on the way: loaded, written or answered
     Wrong,     // the answer's address echo or page-buffer sum is off by one
     Unplug,    // the device is pulled out while the attempt is on the wire
+    ThenUnplug,   // the device takes the request and reports it done, and is pulled out right after
 };
 
 struct RequestRule {

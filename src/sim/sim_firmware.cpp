@@ -68,6 +68,10 @@ bool SimDevice::TakeSet(const DeviceRequest& request, uint8_t* report, std::opti
     switch (*effect) {
         case RuleEffect::Fail: return false;
         case RuleEffect::Unplug: PowerOff(true, now); return false;
+        case RuleEffect::ThenUnplug:
+            HandleRequest(request, report[0], payload, now);
+            PowerOff(true, now);
+            return true;
         case RuleEffect::Took: HandleRequest(request, report[0], payload, now); return false;
         case RuleEffect::Ignore: return true;
         case RuleEffect::Stale: {

@@ -7,10 +7,12 @@ namespace nuv {
 void ShowError(Program& program, const std::string& message) {
     program.host.system.WriteStderr(message + "\n");
     program.diagnosticTrace.Append(message);
-    // On screen the operator must see it: a message box owned by the window.
-    // Under "/S" nothing may wait for an operator who is not there.
+    // With the window meant to be seen the operator must see it: a message
+    // box, owned by the window once it is on screen (an error in FormCreate
+    // comes before that). Under "/S" nothing may wait for an operator who is
+    // not there.
     WindowView* view = program.host.window;
-    if (view && program.form.shown && view->OnScreen()) view->ShowErrorMessage(message);
+    if (view && program.form.shown) view->ShowErrorMessage(message);
 }
 
 }  // namespace nuv

@@ -86,7 +86,10 @@ WindowDescription DescribeWindow(Program& program) {
 }
 
 void AttachWindowView(Program& program) {
-    if (WindowView* view = program.host.window) view->Attach([&program] { return DescribeWindow(program); });
+    WindowView* view = program.host.window;
+    if (!view) return;
+    view->Attach([&program] { return DescribeWindow(program); });
+    program.form.runOpenDialog = [view](const std::string& filter) { return view->ChooseFile(filter); };
 }
 
 }  // namespace nuv

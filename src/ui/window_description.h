@@ -12,7 +12,8 @@ struct Program;
 // so the description is valid until the program next changes them.
 WindowDescription DescribeWindow(Program& program);
 
-// Hands the host's view (if any) the program's window from now on.
+// Hands the host's view (if any) the program's window from now on, and lets
+// it run OpenDialog1.
 void AttachWindowView(Program& program);
 
 }  // namespace nuv

@@ -15,9 +15,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(UnattendedSequence, UpdateCutOffByUnpluggingIsFinishedByTheNextRun) {
-#ifdef _WIN32
-    GTEST_SKIP() << "runs natively only";
-#endif
     E2eRun run;
     const Bytes image = Firmware("SH1.10");
     const Bytes old = OldFlash(image, "SH1.05");

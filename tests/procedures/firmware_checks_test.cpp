@@ -73,6 +73,27 @@ TEST(FirmwareUpdateChecks, RefusalsLeaveTheFlashAndTheLogAlone) {
     }
 }
 
+// A lost link while the device's first 2 KB are read says nothing about the
+// image: no clock or vector-table refusal, but a failure with its result
+// log, the flash untouched, and the device still in flash mode for the next run.
+TEST(FirmwareUpdateChecks, AnUnreadVectorTableFailsTheRunInsteadOfRefusingTheImage) {
+    for (const char* rule : {"READFLASH @0x0 #1 FAIL", "READFLASH @0x87 #1 FAIL", "READFLASH @0x7FF #1 FAIL"}) {
+        SCOPED_TRACE(rule);
+        const Bytes image = FirmwareImage(129024);
+        const Bytes old = OldFlash(image);
+        DefaultFamilyRun run(image, [rule](sim::HubConfig& h) { h.faults.requestRules.push_back(testing::Rule(rule)); });
+
+        FirmwareUpdate(run.context);
+
+        EXPECT_EQ(run.frame.exitCode, 16);
+        EXPECT_EQ(run.ResultLog(), std::vector<std::string>{"Failure"});
+        EXPECT_EQ(run.flash(), old);
+        for (uint8_t opcode : {wire::kEraseBlocks, wire::kProgramPage, wire::kFinishFlash})
+            EXPECT_EQ(run.Count(opcode), 0u) << int{opcode};
+        EXPECT_EQ(run.session.connectionState, ConnectionState::Flash);
+    }
+}
+
 TEST(FirmwareUpdateChecks, VectorTableErrorNamesTheFirstDifference) {
     const Bytes image = FirmwareImage(129024);
     Bytes old = OldFlash(image);

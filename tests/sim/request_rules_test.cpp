@@ -31,6 +31,7 @@ TEST(RequestRules, ReadsWhatItPicksAndWhatItDoes) {
         {"LOAD #4- CORRUPT", RequestKind::LoadPageBuffer, {}, 4, kAll, RuleEffect::Corrupt, kAll},
         {"FINISH FAIL 1", RequestKind::FinishFlash, {}, 1, kAll, RuleEffect::Fail, 1},
         {"ERASE IGNORE", RequestKind::EraseBlocks, {}, 1, kAll, RuleEffect::Ignore, kAll},
+        {"PROGRAM #5 THENUNPLUG", RequestKind::ProgramPage, {}, 5, 5, RuleEffect::ThenUnplug, kAll},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -57,7 +58,7 @@ TEST(RequestRules, RefusesWhatCannotBeMeant) {
         {"PROGRAM @xyz IGNORE", "has a bad address @xyz"},
         {"PROGRAM #0 FAIL", "has a bad occurrence #0 (#n, #n-m or #n-, counted from 1)"},
         {"PROGRAM #3-2 FAIL", "has a bad occurrence #3-2 (#n, #n-m or #n-, counted from 1)"},
-        {"PROGRAM", "names no effect (FAIL, TOOK, IGNORE, UNPLUG, STALE, CORRUPT, WRONG)"},
+        {"PROGRAM", "names no effect (FAIL, TOOK, IGNORE, UNPLUG, THENUNPLUG, STALE, CORRUPT, WRONG)"},
         {"CLEAR STALE", "gives STALE to a request it cannot act on"},
         {"ERASE CORRUPT", "gives CORRUPT to a request it cannot act on"},
         {"PROGRAM FAIL 0", "has a bad number of failing attempts"},
@@ -201,6 +202,23 @@ TEST(RequestRules, DeviceUnpluggedDuringARequest) {
     EXPECT_EQ(bench.device().flash()[0x4400], 0xFF);
     bench.clock.Advance(1000);
     EXPECT_EQ(bench.hub.ModeOf(0), HubMode::Application);
+}
+
+// Pulled out right after the 5th program request took: that page is
+// programmed and reported done, the next request finds the device gone.
+TEST(RequestRules, DeviceUnpluggedRightAfterARequest) {
+    DescribedBench bench("unplugged-after-program");
+    const DeviceHandle flash = bench.OpenFirst();
+    bench.Send(flash, 0, {kClearPageBuffer});
+    bench.Send(flash, 0, {kLoadPageBuffer, 0, 0, 1, 0x00});
+    for (uint32_t page = 0; page < 5; ++page) ASSERT_TRUE(bench.Send(flash, 0, ProgramRequest(0x2000 + page * 0x400)));
+    EXPECT_EQ(bench.hub.ModeOf(0), HubMode::Absent);
+    EXPECT_EQ(bench.device().flash()[0x2000 + 4 * 0x400], 0x00) << "the 5th page took";
+    EXPECT_FALSE(bench.Send(flash, 0, ProgramRequest(0x2000 + 5 * 0x400)));
+    EXPECT_EQ(bench.hub.hid().GetLastError(), kErrorDeviceNotConnected);
+    EXPECT_EQ(bench.device().flash()[0x2000 + 5 * 0x400], 0xFF);
+    bench.clock.Advance(500);
+    EXPECT_EQ(bench.hub.ModeOf(0), HubMode::Flash);
 }
 
 }  // namespace

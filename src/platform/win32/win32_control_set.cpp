@@ -118,9 +118,9 @@ void Win32ControlSet::Create(HWND window, const ViewControl& control, int id) {
     shown.ownerDrawn = OwnerDrawn(control);
     if (control.kind == ViewKind::ProgressBar) ::SendMessageA(shown.hwnd, PBM_SETRANGE32, 0, 100);
     if (control.kind == ViewKind::Memo) ::SendMessageA(shown.hwnd, EM_SETLIMITTEXT, 0, 0);
-    // What a container holds lies above it.
-    if (IsContainer(control.kind))
-        ::SetWindowPos(shown.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Stacked in the order of the description: a later control lies above
+    // an earlier one (the alarm panel over the memo), contents above their container.
+    ::SetWindowPos(shown.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (control.kind == ViewKind::Picture) art_.Load(control.name);
     shown_.push_back(std::move(shown));
 }

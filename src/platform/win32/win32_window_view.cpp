@@ -1,6 +1,7 @@
 #include "platform/win32/win32_window_view.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include "platform/win32/win32_dpi.h"
 
@@ -112,6 +113,23 @@ void Win32WindowView::CentreOnScreen() {
 void Win32WindowView::ShowErrorMessage(const std::string& text) {
     Refresh();
     ::MessageBoxA(OnScreen() ? hwnd_ : nullptr, text.c_str(), frame_.caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::optional<std::string> Win32WindowView::ChooseFile(const std::string& filter) {
+    std::string filters = filter;   // the dialog wants the pairs separated by zero bytes, ending with two
+    for (char& c : filters)
+        if (c == '|') c = '\0';
+    filters.append(2, '\0');
+    char path[MAX_PATH] = {};
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = OnScreen() ? hwnd_ : nullptr;
+    dialog.lpstrFilter = filters.c_str();
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof(path);
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!::GetOpenFileNameA(&dialog)) return std::nullopt;
+    return std::string(path);
 }
 
 void Win32WindowView::Preview(const MSG& message) {

@@ -26,6 +26,7 @@ public:
 
     void Attach(Describe describe) override { describe_ = std::move(describe); }
     void ShowErrorMessage(const std::string& text) override;
+    std::optional<std::string> ChooseFile(const std::string& filter) override;
     bool OnScreen() const override;
 
     // Where input goes: the event loop queues it for the program.

@@ -44,7 +44,8 @@ TEST(Win32ClockTest, LocalTimeIsPlausible) {
 
 TEST(Win32EventLoopTest, TimerFiresInRealTimeAndHeadlessRunCloses) {
     Win32Clock clock;
-    Win32EventLoop loop(clock);
+    Win32WindowView noWindow;
+    Win32EventLoop loop(clock, noWindow);
     std::vector<EventKind> seen;
     const uint32_t start = clock.TickCount();
     loop.SetDispatcher([&](const WindowEvent& event) {
@@ -60,6 +61,21 @@ TEST(Win32EventLoopTest, TimerFiresInRealTimeAndHeadlessRunCloses) {
     EXPECT_GE(passed, 20u);
     EXPECT_LT(passed, 2000u);
     EXPECT_TRUE(loop.Ended());
+}
+
+// Waiting blocks on the message queue too: a message that arrives ends the
+// wait long before the next timer is due, and is dispatched.
+TEST(Win32EventLoopTest, AMessageEndsTheWaitBeforeTheNextTimer) {
+    Win32Clock clock;
+    Win32WindowView noWindow;
+    Win32EventLoop loop(clock, noWindow);
+    loop.StartTimer(1, 10000);
+    ::PostThreadMessageA(::GetCurrentThreadId(), WM_NULL, 0, 0);
+    const uint32_t start = clock.TickCount();
+    loop.WaitForEvents(10000);
+    EXPECT_LT(clock.TickCount() - start, 5000u);
+    MSG left;
+    EXPECT_FALSE(::PeekMessageA(&left, nullptr, 0, 0, PM_NOREMOVE));
 }
 
 }  // namespace

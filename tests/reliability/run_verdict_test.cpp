@@ -1,0 +1,101 @@
+// The campaign is only as good as its judge: each broken promise must be
+// seen, and a run that kept them all must pass.
+#include "reliability/run_verdict.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nuv::reliability {
+namespace {
+
+const std::string kClosed = "simulation: the program closed its window after 9000 ms of virtual time";
+
+// A verified update as the program leaves it.
+RunRecord UpdatedRun(const UpdateScene& scene) {
+    RunRecord run;
+    run.exitCode = 0;
+    run.endLine = kClosed;
+    run.resultLogs = {"New OEM Version: ABC1.10\n\r\nOld OEM Version: ABC1.05\n\r\nSuccess\r\n"};
+    run.flash = scene.flashAfter;
+    return run;
+}
+
+TEST(RunVerdict, SeesEveryBrokenPromise) {
+    const UpdateScene scene = MakeScene(DeviceFamily::Default, 5);
+    const struct {
+        const char* name;
+        std::function<void(RunRecord&)> change;
+        bool falseSuccess;
+        std::string problem;   // how the first problem starts; empty: none
+    } cases[] = {
+        {"kept them all", [](RunRecord&) {}, false, ""},
+        {"exit 0 with one byte wrong", [](RunRecord& r) { r.flash[0x1F000] ^= 1; }, true, "false success"},
+        {"exit 0 on the old flash", [&](RunRecord& r) { r.flash = scene.flashBefore; }, true, "false success"},
+        {"boot region written", [](RunRecord& r) { r.exitCode = 16; r.resultLogs = {"Failure\r\n"}; r.flash[0x100] ^= 1; },
+         false, "flash outside the update's range changed at 0x00100"},
+        {"device's own bytes above the image erased",
+         [](RunRecord& r) { r.exitCode = 16; r.resultLogs = {"Failure\r\n"}; r.flash[0x1FC00] ^= 0xFF; },
+         false, "flash outside the update's range changed at 0x1FC00"},
+        {"ended at the time limit", [](RunRecord& r) { r.endLine = "simulation: ENDAFTER=3600000 ms of virtual time passed; ..."; },
+         false, "did not end by itself"},
+        {"undocumented code", [](RunRecord& r) { r.exitCode = 4; }, false, "exit code 4 is not documented"},
+        {"no flash file", [](RunRecord& r) { r.exitCode = 16; r.resultLogs = {"Failure\r\n"}; r.flash = {}; }, false,
+         "the flash file holds 0 bytes"},
+        {"exit 16 whose log says Success", [](RunRecord& r) { r.exitCode = 16; }, false,
+         "exit code 16 but the result log says \"Success\""},
+        {"exit 3 without a result log", [](RunRecord& r) { r.exitCode = 3; r.resultLogs.clear(); r.flash = {}; }, false,
+         "exit code 3 but no result log"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRecord run = UpdatedRun(scene);
+        c.change(run);
+        const Verdict verdict = JudgeUpdateRun(scene, run);
+        EXPECT_EQ(verdict.falseSuccess, c.falseSuccess);
+        if (c.problem.empty()) {
+            EXPECT_FALSE(verdict.Violated()) << verdict.problems.front();
+        } else {
+            ASSERT_TRUE(verdict.Violated());
+            EXPECT_EQ(verdict.problems.front().rfind(c.problem, 0), 0u) << verdict.problems.front();
+        }
+    }
+}
+
+// A refusal writes no result log; a failure that left the image in the
+// flash says "not verifiably updated", which is true.
+TEST(RunVerdict, AllowsWhatTheReadmeDocuments) {
+    const UpdateScene scene = MakeScene(DeviceFamily::FF89Class1, 5);
+    RunRecord refused = UpdatedRun(scene);
+    refused.exitCode = 163;
+    refused.resultLogs.clear();
+    refused.flash = scene.flashBefore;
+    EXPECT_FALSE(JudgeUpdateRun(scene, refused).Violated());
+
+    RunRecord unverified = UpdatedRun(scene);
+    unverified.exitCode = 16;
+    unverified.resultLogs = {"Failure\r\n"};
+    const Verdict verdict = JudgeUpdateRun(scene, unverified);
+    EXPECT_FALSE(verdict.Violated());
+    EXPECT_TRUE(verdict.flashUpdated);
+}
+
+// The oracle is worked out apart from the program: a family that keeps its
+// boot region gets the version copy slot, one written whole does not.
+TEST(RunVerdict, ScenesKnowWhatAnUpdateChanges) {
+    const UpdateScene kept = MakeScene(DeviceFamily::Default, 3);
+    EXPECT_EQ(kept.changeStart, 0x2000u);
+    EXPECT_EQ(kept.changeEnd, 129024u);
+    EXPECT_EQ(std::string(kept.flashAfter.begin() + 0x1F7E0, kept.flashAfter.begin() + 0x1F7E7), "ABC1.10");
+    EXPECT_TRUE(std::equal(kept.flashBefore.begin(), kept.flashBefore.begin() + 0x2000, kept.image.begin()));
+
+    const UpdateScene whole = MakeScene(DeviceFamily::FF52, 3);
+    EXPECT_EQ(whole.changeStart, 0u);
+    EXPECT_TRUE(std::equal(whole.image.begin(), whole.image.end(), whole.flashAfter.begin()));
+}
+
+}  // namespace
+}  // namespace nuv::reliability

@@ -1,0 +1,70 @@
+// One whole run of the program in a folder of its own, in this process, the
+// way the executable runs: the command line goes through the entry's
+// program options with "--simulate=hub.ini --virtual-time", and a fresh
+// program context does the rest. The folder stands for the executable's and
+// the working folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nuv::reliability {
+
+struct RunSetup {
+    std::string hubText;                      // the simulated-device description, hub.ini
+    // Each file below is removed from the folder when the setup leaves it empty.
+    std::string configText;                   // "DRAV.ini"
+    std::vector<uint8_t> image;               // fw.bin
+    std::vector<uint8_t> flash;               // flash.img, the device's flash
+    std::vector<std::string> switches{"/S"};  // before the two options
+    // Further files by name relative to the folder, board folders included,
+    // written after the others.
+    std::vector<std::pair<std::string, std::string>> extraFiles;
+};
+
+// A silent run of the image on the described device with its flash.
+RunSetup SilentUpdate(std::string hubText, std::string configText, std::vector<uint8_t> image,
+                      std::vector<uint8_t> flash);
+
+struct RunRecord {
+    uint32_t exitCode = 0;
+    std::string endLine;                   // the run's last line, "simulation: ..."
+    std::string errors;                    // standard error, refusals included
+    std::string output;                    // standard output
+    std::vector<std::string> resultLogs;   // their texts, oldest first
+    std::string trace;                     // "Mesaage.log", when the run wrote one
+    std::vector<uint8_t> flash;            // flash.img after the run
+};
+
+// The names of the files the setup writes into the folder.
+inline constexpr const char* kHubFile = "hub.ini";
+inline constexpr const char* kImageFile = "fw.bin";
+inline constexpr const char* kFlashFile = "flash.img";
+
+// The folder must exist and end with a separator; what an earlier run in it
+// left is replaced or removed first.
+RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup);
+
+// Whether the run ended because the program closed its window itself.
+bool ProgramClosedItself(const RunRecord& run);
+
+// A fresh folder under the system's temporary folder, removed with its
+// content unless kept.
+class RunFolder {
+public:
+    explicit RunFolder(const std::string& label);
+    ~RunFolder();
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    void Keep() { keep_ = true; }
+
+private:
+    std::string path_;
+    bool keep_ = false;
+};
+
+}  // namespace nuv::reliability

@@ -1,0 +1,120 @@
+#include "reliability/run_verdict.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace nuv::reliability {
+
+namespace {
+
+using Log = DocumentedCode::Log;
+
+const std::vector<DocumentedCode>& Table() {
+    static const std::vector<DocumentedCode> table = {
+        {0, Log::OneOf, {"Success"}},
+        {1, Log::OneOf,
+         {"Can not Find Device! - 1",
+          "Do not find the device, please close the update APP and plug-in the device to try again."}},
+        {2, Log::None, {}},
+        {3, Log::OneOf, {"Can not Find Device! - 3"}},
+        {16, Log::OneOf, {"Failure"}},
+        {17, Log::OneOf, {"Failure"}},
+        {32, Log::OneOf, {"Can not Find Device! - 1"}},
+        {33, Log::OneOf, {"Not more than two update files in the same folder."}},
+        {34, Log::OneOf,
+         {"Can not find update file.",
+          "Detect error - update the device doesn't meet the update condition, the device can't be updated."}},
+        {35, Log::OneOf, {"FW is up to date!"}},
+        {36, Log::OneOf, {"##Checksum Error##"}},
+        {37, Log::AnyText, {}},
+        {38, Log::OneOf,
+         {"The update waits for the operator's confirmation (CTRL and Update), which a hidden window (/S) "
+          "cannot get."}},
+        {39, Log::None, {}},
+        {161, Log::None, {}},
+        {162, Log::None, {}},
+        {163, Log::None, {}},
+        {177, Log::None, {}},
+        {178, Log::None, {}},
+    };
+    return table;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && line.back() == '\n') line.pop_back();   // lines appended from "...\n"
+        lines.push_back(line);
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string LogProblem(const DocumentedCode& doc, const RunRecord& run) {
+    if (doc.log == Log::None) return "";
+    const std::string code = std::to_string(doc.code);
+    if (run.resultLogs.empty()) return "exit code " + code + " but no result log";
+    const std::vector<std::string> lines = LinesOf(run.resultLogs.back());
+    if (doc.log == Log::AnyText) {
+        const bool text = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
+        return text ? "" : "exit code " + code + " but an empty result log";
+    }
+    for (const std::string& wanted : doc.logLines)
+        if (std::find(lines.begin(), lines.end(), wanted) != lines.end()) return "";
+    return "exit code " + code + " but the result log says \"" + (lines.empty() ? "" : lines.back()) + "\"";
+}
+
+std::string AtAddress(const char* what, int64_t at) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s at 0x%05llX", what, static_cast<unsigned long long>(at));
+    return line;
+}
+
+}  // namespace
+
+std::optional<DocumentedCode> FindDocumentedCode(uint32_t code) {
+    for (const DocumentedCode& doc : Table())
+        if (doc.code == code) return doc;
+    return std::nullopt;
+}
+
+std::vector<std::string> SilentRunProblems(const RunRecord& run, bool mappedToThree) {
+    std::vector<std::string> problems;
+    if (!ProgramClosedItself(run)) problems.push_back("did not end by itself: " + run.endLine);
+    const std::optional<DocumentedCode> doc = FindDocumentedCode(run.exitCode);
+    if (!doc) {
+        problems.push_back("exit code " + std::to_string(run.exitCode) + " is not documented");
+    } else if (!mappedToThree) {
+        if (std::string problem = LogProblem(*doc, run); !problem.empty()) problems.push_back(problem);
+    }
+    return problems;
+}
+
+Verdict JudgeUpdateRun(const UpdateScene& scene, const RunRecord& run) {
+    Verdict verdict;
+    verdict.ended = ProgramClosedItself(run);
+    verdict.problems = SilentRunProblems(run);
+    const auto size = static_cast<uint32_t>(scene.flashBefore.size());
+    if (run.flash.size() != scene.flashBefore.size()) {
+        verdict.problems.push_back("the flash file holds " + std::to_string(run.flash.size()) + " bytes");
+        verdict.falseSuccess = run.exitCode == 0;
+        return verdict;
+    }
+    const int64_t wrong = FirstDifference(run.flash, scene.flashAfter, 0, size);
+    verdict.flashUpdated = wrong < 0;
+    if (run.exitCode == 0 && !verdict.flashUpdated) {
+        verdict.falseSuccess = true;
+        verdict.problems.push_back(AtAddress("false success: exit 0, but the flash differs from the image", wrong));
+    }
+    const int64_t below = FirstDifference(run.flash, scene.flashBefore, 0, scene.changeStart);
+    const int64_t above = FirstDifference(run.flash, scene.flashBefore, scene.changeEnd, size);
+    if (below >= 0 || above >= 0)
+        verdict.problems.push_back(AtAddress("flash outside the update's range changed", below >= 0 ? below : above));
+    return verdict;
+}
+
+}  // namespace nuv::reliability

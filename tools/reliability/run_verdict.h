@@ -1,0 +1,46 @@
+// What a user may believe of a run: its exit code is one the README
+// documents, the result log says the same, exit 0 means the device holds
+// the image, verified, and nothing outside the update's range changed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reliability/program_run.h"
+#include "reliability/update_scene.h"
+
+namespace nuv::reliability {
+
+struct DocumentedCode {
+    enum class Log {
+        None,      // the run writes no result log (the reason goes elsewhere)
+        OneOf,     // the newest result log holds one of logLines
+        AnyText,   // the newest result log holds the error's own line
+    };
+    uint32_t code;
+    Log log;
+    std::vector<std::string> logLines;
+};
+
+// The README's exit-code table; none for a code it does not list.
+std::optional<DocumentedCode> FindDocumentedCode(uint32_t code);
+
+struct Verdict {
+    bool ended = false;          // the program closed its window itself
+    bool flashUpdated = false;   // the flash holds the scene's expected content
+    bool falseSuccess = false;   // exit 0 although it does not
+    std::vector<std::string> problems;   // every broken promise, one line each; empty: none
+    bool Violated() const { return !problems.empty(); }
+};
+
+// Judges a run that started from the scene's flashBefore.
+Verdict JudgeUpdateRun(const UpdateScene& scene, const RunRecord& run);
+
+// Judges any run of a silent ("/S") program: it ended by itself, with a
+// documented code, and where that code has a result log, the log says so.
+// mappedToThree: RETURNCODETYPE=1, which turns every failure code into 3.
+std::vector<std::string> SilentRunProblems(const RunRecord& run, bool mappedToThree = false);
+
+}  // namespace nuv::reliability

@@ -1,0 +1,49 @@
+// One device holding an older firmware, the image that updates it, and
+// what its flash must hold after a verified update: the oracle a
+// reliability run is judged by, worked out apart from the program's code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reliability/ini_text.h"
+
+namespace nuv::reliability {
+
+enum class DeviceFamily { Default, DdVariant, FF85, FF89Class0, FF89Class1, FF52 };
+
+const char* FamilyName(DeviceFamily family);
+
+struct UpdateScene {
+    DeviceFamily family = DeviceFamily::Default;
+    std::vector<uint8_t> image;         // the update image beside the program
+    std::vector<uint8_t> flashBefore;   // the device's whole flash before any run
+    std::vector<uint8_t> flashAfter;    // the same after a verified update
+    // The only flash an update may change: the 1 KB blocks it erases, which
+    // the image fills up to their end.
+    uint32_t changeStart = 0;
+    uint32_t changeEnd = 0;
+    IniText device;   // the family's keys of [DEVICE1] in the simulated-device description
+    IniText config;   // the keys "DRAV.ini" needs for the family
+};
+
+// The flash an update of the family may change: [start, end).
+struct FlashRange {
+    uint32_t start = 0;
+    uint32_t end = 0;
+};
+FlashRange UpdateRangeOf(DeviceFamily family);
+
+// The same seed gives the same scene.
+UpdateScene MakeScene(DeviceFamily family, uint32_t seed);
+
+// A default-family device in its application firmware and a parameter file
+// for it: the update changes only the device's parameter area.
+UpdateScene MakeParameterScene(uint32_t seed);
+
+// The first address where two flash contents differ within [from, to), or -1.
+int64_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, uint32_t from,
+                        uint32_t to);
+
+}  // namespace nuv::reliability
