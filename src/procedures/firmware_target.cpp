@@ -30,6 +30,8 @@ FirmwareTarget FirmwareTargetOf(const DeviceKind& kind, ChipClass chipClass) {
     return target;
 }
 
+bool ChipClassDecidesTarget(const DeviceKind& kind) { return kind.FamilyFF89; }
+
 std::optional<FirmwareRange> FirmwareRangeOf(int64_t imageSize, bool wholeImage) {
     FirmwareRange range;
     range.imageLength = static_cast<int32_t>(std::clamp<int64_t>(imageSize, 0, kFirmwareWriteLimit));

@@ -32,6 +32,10 @@ struct FirmwareTarget {
 
 FirmwareTarget FirmwareTargetOf(const DeviceKind& kind, ChipClass chipClass);
 
+// Whether the chip class changes the target: on the FF89 family class 0
+// keeps the boot region, every other class is written whole.
+bool ChipClassDecidesTarget(const DeviceKind& kind);
+
 // The flash range a run erases, writes and compares.
 struct FirmwareRange {
     int32_t imageLength = 0;   // L: the image, cut to the first 127 KB

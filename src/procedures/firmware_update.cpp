@@ -59,13 +59,23 @@ void FailUnreadDevice(ProcedureContext& context) {
     ProcedureEpilogue(context, false, ClosingProcedure::FirmwareUpdate);
 }
 
+// Taking an unread class as 0 would write an FF89 device of another class
+// only from 0x2000 and still verify: the run fails instead, before any flash
+// change, and the next run can identify the chip again.
+void FailUnidentifiedChip(ProcedureContext& context) {
+    context.frame.diagnosticTrace.Append("The chip's identification could not be read: the range to write is unknown");
+    ProcedureEpilogue(context, false, ClosingProcedure::FirmwareUpdate);
+}
+
 }  // namespace
 
 void FirmwareUpdate(ProcedureContext& context) {
     const ProcedureRun run(context);
     if (!run.started()) return;
-    const ChipClass chipClass = IdentifyChip(context.session, kFlashModeWay);
-    const FirmwareTarget target = FirmwareTargetOf(context.session.deviceKind, chipClass);
+    const std::optional<ChipClass> chipClass = IdentifyChip(context.session, kFlashModeWay);
+    const DeviceKind& kind = context.session.deviceKind;
+    if (!chipClass && ChipClassDecidesTarget(kind)) return FailUnidentifiedChip(context);
+    const FirmwareTarget target = FirmwareTargetOf(kind, chipClass.value_or(0));
     const std::optional<FirmwareRange> range = FirmwareRangeOf(context.image.Size(), target.wholeImage);
     if (!range) {
         context.frame.operatorMessages.Append("Size error.");

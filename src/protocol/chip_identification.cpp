@@ -16,12 +16,12 @@ ChipClass ChipClassOf(uint8_t b0, uint8_t b1, uint8_t b2) {
     return 0;
 }
 
-ChipClass IdentifyChip(DeviceSession& session, int32_t way) {
+std::optional<ChipClass> IdentifyChip(DeviceSession& session, int32_t way) {
     std::array<uint8_t, wire::kIdentificationLength> id{};
     bool read = false;
     if (way == 1) read = ReadMemoryBlock(session, wire::kIdentificationAddress, id.size(), id.data());
     if (way == 2) read = ReadIdentification(session, wire::kIdentificationAddress, id.data());
-    if (!read) id.fill(0);
+    if (!read) return std::nullopt;
     return ChipClassOf(id[0], id[1], id[2]);
 }
 

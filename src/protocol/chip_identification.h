@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-
+#include <optional>
 
 namespace nuv {
 
@@ -12,8 +12,10 @@ struct DeviceSession;
 using ChipClass = int32_t;
 
 // Way 1 reads through the application firmware, way 2 in flash mode; any
-// other way sends nothing. A failed read counts as the bytes 0, 0, 0.
-ChipClass IdentifyChip(DeviceSession& session, int32_t way);
+// other way sends nothing. None when nothing was read (no way, or the read
+// failed all its tries): callers that may take class 0 say so themselves,
+// since on the FF89 family class 0 means a smaller range to write.
+[[nodiscard]] std::optional<ChipClass> IdentifyChip(DeviceSession& session, int32_t way);
 
 // Class 1 to 3 for the known identification patterns, else 0.
 ChipClass ChipClassOf(uint8_t b0, uint8_t b1, uint8_t b2);

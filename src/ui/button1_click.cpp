@@ -40,9 +40,10 @@ void Button1Click(Program& program) {
         return;
     }
     DeviceSession& session = program.session;
+    // An unread class checks as class 0 here; the update itself refuses to guess.
+    const ChipClassQuery chipClass = [&session] { return IdentifyChip(session, kFlashModeWay).value_or(0); };
     ApplyOutcome(program, CheckManuallyLoadedImage(program.imageStream.bytes, program.settings.SpecialBinSizeKb,
-                                                   session.deviceTable.MatchedCount > 0,
-                                                   [&session] { return IdentifyChip(session, kFlashModeWay); }));
+                                                   session.deviceTable.MatchedCount > 0, chipClass));
 }
 
 }  // namespace nuv

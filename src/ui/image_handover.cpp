@@ -47,7 +47,7 @@ bool PassesChecksumAtStartup(Program& program) {
     }
     const auto way = static_cast<int32_t>(session.connectionState);
     return PassesStartupChecksum(image, program.settings.SpecialBinSizeKb, way,
-                                 [&] { return IdentifyChip(session, way); });
+                                 [&] { return IdentifyChip(session, way).value_or(0); });
 }
 
 void ShowDeviceVersion(Program& program) {

@@ -71,6 +71,10 @@ std::vector<RunCase> Cases() {
          {Written(kNew)}, "SH1.10", false},
         {"FF89Family", kNot51, {{"fw.bin", small}}, "FAMILY=FF89\n", kOld, {}, 0, kUpdated, {WrittenWhole(small)},
          "SH1.10", true},
+        // A chip whose class cannot be read is not guessed to be class 0, which
+        // would leave 0x400-0x1FFF of a class-1 device unwritten yet verified.
+        {"FF89ChipUnidentified", kNot51, {{"fw.bin", small}}, "FAMILY=FF89\nFAULT1=READMEMORY @0xF02000 #2- FAIL\n", kOld,
+         {}, 16, {"Failure"}, {}, std::nullopt, true},
         {"FF52Family", kNot51, {{"fw.bin", kNew}}, "FAMILY=FF52\n", kOld, {}, 0, kUpdated, {WrittenWhole(kNew)},
          "SH1.10", false},
         {"DDVariant", "", {{"fw.bin", kNew}}, "FLASHUSAGE=0xDD\n", kOld, {}, 0, kUpdated, {WrittenWhole(kNew)},

@@ -308,16 +308,16 @@ TEST(IdentifyChip, ClassesFromIdentificationBytes) {
     }
 }
 
-TEST(IdentifyChip, NoWayOrFailedReadGivesClassZero) {
+TEST(IdentifyChip, NoWayOrFailedReadGivesNoClass) {
     ConnectedRig idle(HubMode::Flash);
-    for (int32_t way : {-1, 0, 3}) EXPECT_EQ(IdentifyChip(idle.session, way), 0);
+    for (int32_t way : {-1, 0, 3}) EXPECT_EQ(IdentifyChip(idle.session, way), std::nullopt);
     EXPECT_TRUE(idle.traffic().empty());
 
     ConnectedRig failing(HubMode::Flash, [](sim::HubConfig& h) {
         h.identification = {0x81, 0x75, 0x00};
         h.faults.wrongEchoEvery = 1;
     });
-    EXPECT_EQ(IdentifyChip(failing.session, 2), 0);
+    EXPECT_EQ(IdentifyChip(failing.session, 2), std::nullopt);
 }
 
 }  // namespace
