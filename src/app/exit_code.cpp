@@ -5,7 +5,6 @@
 namespace nuv {
 
 uint32_t ProcessExitCode(Frame& frame) {
-    if (frame.resultLogLost) frame.exitCode = exit_codes::kResultLogUnwritable;
     if (frame.settings.ReturnCodeType == 1 && frame.exitCode != 0) frame.exitCode = 3;
     return frame.exitCode;
 }

@@ -26,15 +26,16 @@ constexpr uint8_t kStartupError = 37;
 // "/S" in the Update-button way: the update waits for the operator's CTRL and
 // "Update", which nobody can give to a hidden window.
 constexpr uint8_t kAwaitsConfirmation = 38;
-// A result log could not be written (a read-only folder, a full disk). The
-// reason and the log's lines went to standard error. Wins over every other
-// code at the end of the process, since the log a script reads is missing.
-constexpr uint8_t kResultLogUnwritable = 39;
+// No outcome was reached: ExitCode holds this from the process start and
+// from the start of every start-up run and procedure until an outcome sets
+// it, so a close request, Ctrl+C or an error that cuts a run short never
+// reads as success. Only a verified result sets 0.
+constexpr uint8_t kEndedBeforeResult = 40;
 }  // namespace exit_codes
 
-// The process exit code at the end: kResultLogUnwritable when a result log
-// was lost, then with RETURNCODETYPE 1 every non-zero ExitCode becomes 3
-// (ExitCode is updated too).
+// The process exit code at the end: with RETURNCODETYPE 1 every non-zero
+// ExitCode becomes 3 (ExitCode is updated too). A result log that could not
+// be written does not change it: the code is the contract, the log a record.
 uint32_t ProcessExitCode(Frame& frame);
 
 }  // namespace nuv

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "app/exit_code.h"
 #include "app/line_log.h"
 #include "app/settings.h"
 #include "platform/host.h"
@@ -20,10 +21,10 @@ struct Frame {
 
     Host& host;
     Settings settings;
-    uint8_t exitCode = 0;          // the last write wins; mapped by RETURNCODETYPE at the end
+    // The last write wins; mapped by RETURNCODETYPE at the end.
+    uint8_t exitCode = exit_codes::kEndedBeforeResult;
     LineLog operatorMessages;      // what the operator reads, and the result log
     LineLog diagnosticTrace;       // shown and saved only when ENABLE of MESSAGE is set
-    bool resultLogLost = false;    // a result log could not be written; decides the process exit code
 };
 
 }  // namespace nuv

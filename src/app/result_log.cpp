@@ -19,7 +19,6 @@ void ReportLostResultLog(Frame& frame, const std::string& path, const std::strin
     for (const std::string& line : lines) text += line + "\n";
     frame.host.system.WriteStderr(text);
     frame.operatorMessages.Append(failure);
-    frame.resultLogLost = true;
 }
 
 }  // namespace

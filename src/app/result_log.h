@@ -19,8 +19,8 @@ std::optional<LocalTime> ResultLogTime(const std::string& name);
 // Writes OperatorMessages beside the executable, named by the local time;
 // a second save within the same second replaces the first. A log that cannot
 // be written is not lost silently: the failure goes to the trace, the
-// operator messages and standard error, the log's lines to standard error,
-// and the process ends with exit_codes::kResultLogUnwritable. False then.
+// operator messages and standard error, and the log's lines to standard
+// error; the run's exit code stays its outcome's. False then.
 bool SaveResultLog(Frame& frame);
 
 // Writes DiagnosticTrace to "Mesaage.log" beside the executable, replacing it.

@@ -12,6 +12,7 @@
 #include "procedures/firmware_work.h"
 #include "procedures/flash_steps.h"
 #include "procedures/procedure_completion.h"
+#include "procedures/procedure_guard.h"
 #include "procedures/procedure_run.h"
 #include "procedures/switch_mode.h"
 
@@ -67,11 +68,7 @@ void FailUnidentifiedChip(ProcedureContext& context) {
     ProcedureEpilogue(context, false, ClosingProcedure::FirmwareUpdate);
 }
 
-}  // namespace
-
-void FirmwareUpdate(ProcedureContext& context) {
-    const ProcedureRun run(context);
-    if (!run.started()) return;
+void UpdateFirmware(ProcedureContext& context) {
     const std::optional<ChipClass> chipClass = IdentifyChip(context.session, kFlashModeWay);
     const DeviceKind& kind = context.session.deviceKind;
     if (!chipClass && ChipClassDecidesTarget(kind)) return FailUnidentifiedChip(context);
@@ -94,6 +91,15 @@ void FirmwareUpdate(ProcedureContext& context) {
         FillVersionCopySlot(work.imageCopy, work.newVersion);
     }
     ProgramAndClose(context, std::move(work));
+}
+
+}  // namespace
+
+void FirmwareUpdate(ProcedureContext& context) {
+    const ProcedureRun run(context);
+    if (!run.started()) return;
+    RunGuarded(context, exit_codes::kUpdateFailed, [&] { UpdateFirmware(context); },
+               [&](const std::string& error) { ProcedureEpilogueOnError(context, error); });
 }
 
 }  // namespace nuv

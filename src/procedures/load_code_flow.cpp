@@ -11,6 +11,7 @@
 #include "procedures/exit_codes.h"
 #include "procedures/flash_steps.h"
 #include "procedures/procedure_completion.h"
+#include "procedures/procedure_guard.h"
 #include "procedures/procedure_run.h"
 #include "wire/wire_format.h"
 
@@ -59,11 +60,7 @@ bool WriteBlock(ProcedureContext& context, std::span<const uint8_t> block, uint3
     return ReadRange(context, address, read) && std::equal(block.begin(), block.end(), read.begin());
 }
 
-}  // namespace
-
-void LoadCodeFlow(ProcedureContext& context) {
-    const ProcedureRun run(context);
-    if (!run.started()) return;
+void RunLoadCodeFlow(ProcedureContext& context) {
     const std::vector<uint8_t> image = context.image.bytes;
     if (!Accepted(context, CheckLoadCodeBlock(image))) return;
 
@@ -73,6 +70,15 @@ void LoadCodeFlow(ProcedureContext& context) {
     context.frame.operatorMessages.Append(verified ? "Compare OK." : "Compare Fail.");
     if (verified) ReturnToApplication(context);
     ProcedureEpilogue(context, verified, ClosingProcedure::LoadCodeFlow);
+}
+
+}  // namespace
+
+void LoadCodeFlow(ProcedureContext& context) {
+    const ProcedureRun run(context);
+    if (!run.started()) return;
+    RunGuarded(context, exit_codes::kUpdateFailed, [&] { RunLoadCodeFlow(context); },
+               [&](const std::string& error) { ProcedureEpilogueOnError(context, error); });
 }
 
 }  // namespace nuv

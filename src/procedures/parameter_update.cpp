@@ -11,6 +11,7 @@
 #include "image/block_headers.h"
 #include "image/image_layout.h"
 #include "procedures/exit_codes.h"
+#include "procedures/procedure_guard.h"
 #include "procedures/procedure_run.h"
 #include "protocol/application_requests.h"
 #include "protocol/memory_reads.h"
@@ -150,11 +151,7 @@ bool WriteSaveAndCompare(ProcedureContext& context, const Image& image, Paramete
     return equal;
 }
 
-}  // namespace
-
-void ParameterUpdate(ProcedureContext& context) {
-    const ProcedureRun run(context);
-    if (!run.started()) return;
+void UpdateParameters(ProcedureContext& context) {
     // A copy: events handled mid-run may load another image.
     const Image image = context.image.bytes;
     const bool loadCode = HasLoadCodeMagic(image);
@@ -166,6 +163,15 @@ void ParameterUpdate(ProcedureContext& context) {
         loadCode ? PlanLoadCode(context, image) : PlanParameterFile(context, image, area);
     if (!plan) return;
     Close(context, WriteSaveAndCompare(context, image, *plan));
+}
+
+}  // namespace
+
+void ParameterUpdate(ProcedureContext& context) {
+    const ProcedureRun run(context);
+    if (!run.started()) return;
+    RunGuarded(context, exit_codes::kParameterUpdateFailed, [&] { UpdateParameters(context); },
+               [&](const std::string& error) { Close(context, false, error); });
 }
 
 }  // namespace nuv

@@ -27,4 +27,8 @@ struct OemVersions {
 void ProcedureEpilogue(ProcedureContext& context, bool verified, ClosingProcedure procedure,
                        const OemVersions& versions = {});
 
+// The failure closing of a run that an error cut off: the error, then
+// "Failure", as ProcedureEpilogue shows a failure.
+void ProcedureEpilogueOnError(ProcedureContext& context, const std::string& error);
+
 }  // namespace nuv

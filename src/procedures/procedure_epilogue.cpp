@@ -44,6 +44,15 @@ void ShowFailure(ProcedureContext& context) {
 
 }  // namespace
 
+void ProcedureEpilogueOnError(ProcedureContext& context, const std::string& error) {
+    context.window.GiveBackSystemMenu();
+    LineLog& messages = context.frame.operatorMessages;
+    messages.Clear();
+    messages.fontSizePt = kResultFontSizePt;
+    messages.Append(error);
+    ShowFailure(context);
+}
+
 void ProcedureEpilogue(ProcedureContext& context, bool verified, ClosingProcedure procedure,
                        const OemVersions& versions) {
     context.window.GiveBackSystemMenu();

@@ -36,7 +36,7 @@ private:
 
 void RunSteps(Program& program) {
     program.session.connectionState = ConnectionState::NeverConnected;
-    program.exitCode = 0;
+    program.exitCode = exit_codes::kEndedBeforeResult;
     // An image is armed only by the run that chooses it.
     program.imageStream.bytes.clear();
     program.host.clock.Sleep(kStartPauseMs);

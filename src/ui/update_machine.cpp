@@ -48,7 +48,8 @@ void WaitForDevice(Program& program) {
         Timer4Timer(program);
         program.autoState = AutoState::StartSearch;
         program.stateCount = 0;
-        if (program.exitCode != 0) {
+        // A re-run that reached an outcome refused the next device.
+        if (program.exitCode != exit_codes::kEndedBeforeResult) {
             program.autoState = AutoState::WaitForRemoval;
             return;
         }

@@ -9,26 +9,29 @@ namespace {
 
 using testing::FrameFixture;
 
-TEST(ProcessExitCode, LostLogAndReturnCodeTypeDecideTheProcessCode) {
+TEST(ProcessExitCode, ReturnCodeTypeOneMakesEveryFailureThree) {
     const struct {
         int32_t returnCodeType;
         uint8_t exitCode;
-        bool resultLogLost;
         uint32_t processCode;
     } cases[] = {
-        {1, 35, false, 3},  {1, 0, false, 0},   {1, 255, false, 3},   {0, 35, false, 35},
-        {2, 35, false, 35}, {0, 0xA3, false, 0xA3},
-        // A lost result log outweighs every outcome, success included, and is mapped like the others.
-        {0, 0, true, 39},   {0, 16, true, 39},  {2, 35, true, 39},    {1, 0, true, 3},
+        {1, 35, 3},  {1, 0, 0},   {1, 255, 3},   {0, 35, 35},
+        {2, 35, 35}, {0, 0xA3, 0xA3},
+        // "Ended before a result" is mapped like any other failure.
+        {0, exit_codes::kEndedBeforeResult, 40}, {1, exit_codes::kEndedBeforeResult, 3},
     };
     for (const auto& c : cases) {
         FrameFixture f;
         f.frame.settings.ReturnCodeType = c.returnCodeType;
         f.frame.exitCode = c.exitCode;
-        f.frame.resultLogLost = c.resultLogLost;
         EXPECT_EQ(ProcessExitCode(f.frame), c.processCode);
         EXPECT_EQ(f.frame.exitCode, c.processCode);
     }
+}
+
+TEST(ProcessExitCode, NoOutcomeIsNeverSuccess) {
+    FrameFixture f;
+    EXPECT_EQ(ProcessExitCode(f.frame), exit_codes::kEndedBeforeResult);
 }
 
 }  // namespace

@@ -64,11 +64,10 @@ TEST(ResultLog, UnwritableFilesAreTracedAndNothingElseIsLost) {
         EXPECT_EQ(trace[i + 1].rfind("Cannot write " + expectedTargets[i] + " - ", 0), 0u) << trace[i + 1];
         EXPECT_GT(trace[i + 1].size(), ("Cannot write " + expectedTargets[i] + " - ").size());
     }
-    EXPECT_FALSE(f.frame.resultLogLost);
 }
 
 // A lost result log leaves its reason everywhere a reader may look, its lines
-// on standard error, and the exit code that says so.
+// on standard error; the exit code stays the outcome's.
 TEST(ResultLog, ALogThatCannotBeWrittenIsReportedWithItsLines) {
     const auto readOnly = [](FrameFixture& f) { f.virtualHost.files.MakeReadOnly(f.folder.path()); };
     const auto fullDisk = [](FrameFixture& f) { f.virtualHost.files.LeaveFreeSpace(4); };
@@ -101,20 +100,8 @@ TEST(ResultLog, ALogThatCannotBeWrittenIsReportedWithItsLines) {
         EXPECT_EQ(f.virtualHost.system.stderrText, line + "; its lines follow:\nFailure\n");
 
         f.frame.exitCode = 16;
-        EXPECT_EQ(ProcessExitCode(f.frame), exit_codes::kResultLogUnwritable);
+        EXPECT_EQ(ProcessExitCode(f.frame), 16u);
     }
-}
-
-TEST(ResultLog, ALaterLogThatIsWrittenDoesNotHideAnEarlierLoss) {
-    FrameFixture f;
-    f.virtualHost.files.LeaveFreeSpace(0);
-    f.frame.operatorMessages.Append("first unit");
-    EXPECT_FALSE(SaveResultLog(f.frame));
-    f.virtualHost.files.LeaveFreeSpace(1000);
-    f.virtualHost.clock.Advance(1000);
-    EXPECT_TRUE(SaveResultLog(f.frame));
-    f.frame.exitCode = 0;
-    EXPECT_EQ(ProcessExitCode(f.frame), exit_codes::kResultLogUnwritable);
 }
 
 TEST(TraceFile, ReplacesMesaageLogWithTheWholeTrace) {

@@ -89,25 +89,26 @@ TEST(BadInput, FilesTheRunCannotUseEndItWithCode37AndTheLine) {
     }
 }
 
-// A result log that cannot be written turns every ending into 39, a verified
-// update included: the log a script reads is missing. The reason and the
-// log's lines reach standard error.
-TEST(BadInput, AResultLogThatCannotBeWrittenEndsWith39AndItsLinesOnStandardError) {
+// A result log that cannot be written does not change the outcome's code: a
+// script run from a read-only share must still tell a verified device from a
+// failed one. The reason and the log's lines reach standard error.
+TEST(BadInput, AResultLogThatCannotBeWrittenKeepsTheOutcomeAndPutsItsLinesOnStandardError) {
     const struct {
         const char* name;
         bool image;
         void (*refuse)(SequencerRig&);
         const char* reason;
         const char* logLine;
+        uint32_t exitCode;
     } cases[] = {
         {"read-only folder, no image", false, [](SequencerRig& r) { Files(r).MakeReadOnly(r.folder.path()); },
-         kAccessDeniedReason, "Can not find update file."},
+         kAccessDeniedReason, "Can not find update file.", exit_codes::kNoImage},
         {"full disk, no image", false, [](SequencerRig& r) { Files(r).LeaveFreeSpace(3); }, kDiskFullReason,
-         "Can not find update file."},
+         "Can not find update file.", exit_codes::kNoImage},
         {"read-only folder, device updated", true, [](SequencerRig& r) { Files(r).MakeReadOnly(r.folder.path()); },
-         kAccessDeniedReason, "Success"},
+         kAccessDeniedReason, "Success", 0},
         {"full disk, device updated", true, [](SequencerRig& r) { Files(r).LeaveFreeSpace(0); }, kDiskFullReason,
-         "Success"},
+         "Success", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +121,7 @@ TEST(BadInput, AResultLogThatCannotBeWrittenEndsWith39AndItsLinesOnStandardError
         c.refuse(r);
         r.loop().SetTimeLimit(3600000);
 
-        EXPECT_EQ(RunProgram(r.program), exit_codes::kResultLogUnwritable);
+        EXPECT_EQ(RunProgram(r.program), c.exitCode);
         EXPECT_EQ(r.loop().ending(), LoopEnding::Closed);
         const std::string& err = r.sim.virtualHost.system.stderrText;
         const std::string head = "Cannot write the result log " + r.folder.path() + "NUVDRAVlog";

@@ -53,6 +53,37 @@ TEST(SilentRun, EveryRunEndsWithADocumentedCode) {
     }
 }
 
+// A close request (taskkill, Ctrl+C) before any outcome is no success: the
+// run waited for a device, or for its flash mode, when it was stopped.
+TEST(SilentRun, AClosedRunBeforeAnyResultEndsWith40) {
+    const struct {
+        const char* name;
+        bool device;
+        int32_t returnCodeType;
+        uint32_t exitCode;
+    } cases[] = {
+        {"waiting for the device", false, 0, exit_codes::kEndedBeforeResult},
+        {"waiting for its flash mode", true, 0, exit_codes::kEndedBeforeResult},
+        {"RETURNCODETYPE 1", false, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequencerRig r({"/S"});
+        r.Config("[OPTION]\nRETURNCODETYPE=" + std::to_string(c.returnCodeType) + "\n");
+        r.Image("fw.bin", FirmwareImage("ABC1.10"));
+        if (c.device) {
+            sim::HubConfig device = DeviceWithVersion("ABC1.05");
+            device.faults.noFlashEntry = true;
+            r.hub.AddDevice(device);
+        }
+        r.loop().ScheduleInput(5000, {EventKind::CloseRequest, 0, "", 0});
+        r.loop().SetTimeLimit(3600000);
+        EXPECT_EQ(RunProgram(r.program), c.exitCode);
+        EXPECT_EQ(r.loop().ending(), LoopEnding::Closed);
+        EXPECT_LT(r.now(), 10000u);
+    }
+}
+
 // A failure that leaves the alarm blinking (Timer2) ends a hidden run, but
 // never closes a shown window.
 TEST(SilentRun, BlinkingAlarmKeepsOnlyAShownWindowOpen) {

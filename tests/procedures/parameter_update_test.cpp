@@ -165,7 +165,7 @@ TEST(ParameterUpdate, RefusalsAndUnansweredRequestsEndWith17BeforeWriting) {
         EXPECT_EQ(run.Count(wire::kParameterControl), c.parameterRequests);
         EXPECT_EQ(run.Count(wire::kWriteMemory), 0u);
         if (c.log.empty()) {
-            EXPECT_EQ(run.frame.exitCode, 99);
+            EXPECT_EQ(run.frame.exitCode, exit_codes::kEndedBeforeResult);
             EXPECT_FALSE(run.ResultLogWritten());
             continue;
         }

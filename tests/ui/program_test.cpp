@@ -16,7 +16,7 @@ using testing::ProgramFixture;
 TEST(Program, StartsWithTheProcessWideValuesOfAFreshProcess) {
     ProgramFixture f;
     const Program& p = *f.program;
-    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_EQ(p.exitCode, exit_codes::kEndedBeforeResult);
     EXPECT_EQ(p.session.connectionState, ConnectionState::NeverConnected);
     EXPECT_EQ(p.autoState, AutoState::StartSearch);
     EXPECT_EQ(p.stateCount, 0);

@@ -111,7 +111,7 @@ TEST(StartupSequencer, HandsTheChosenImageToItsMachine) {
         if (c.ff89Device) r.hub.AddDevice(sim::DefaultHubConfig(sim::Family::FF89));
         r.StartAndRunSequencer();
 
-        EXPECT_EQ(r.program.exitCode, 0);
+        EXPECT_EQ(r.program.exitCode, exit_codes::kEndedBeforeResult);
         EXPECT_TRUE(r.Running(c.machine));
         EXPECT_FALSE(r.Running(c.machine == kTimer1 ? kTimer3 : kTimer1));
         EXPECT_FALSE(r.Running(kTimer4));

@@ -47,7 +47,7 @@ TEST(UpdateButtonWay, WaitsForCtrlAndUpdateWithTheVersionsShown) {
     EXPECT_EQ(r.program.form.Label2.caption, "Current firmware version: ABC1.05");
     EXPECT_TRUE(r.program.form.Button5.enabled);
     EXPECT_TRUE(r.program.form.Button6.enabled);
-    EXPECT_EQ(r.program.exitCode, 0);
+    EXPECT_EQ(r.program.exitCode, exit_codes::kEndedBeforeResult);
 
     // A tap without CTRL does nothing; with CTRL held the update machine starts once.
     r.loop().ScheduleInput(r.now() + 5000, ClickOn("Button5"));
@@ -77,7 +77,7 @@ TEST(UpdateButtonWay, DeviceInFlashModeIsUpdatedAtOnce) {
     EXPECT_TRUE(r.Running(kTimer1));
     EXPECT_FALSE(r.program.form.Button5.visible);
     EXPECT_EQ(r.program.ctrlHeld, 0);
-    EXPECT_EQ(r.program.exitCode, 0);
+    EXPECT_EQ(r.program.exitCode, exit_codes::kEndedBeforeResult);
 }
 
 // Hidden, nobody can confirm: the run ends with a code of its own instead of
@@ -91,7 +91,7 @@ TEST(UpdateButtonWay, EndsUnderSilentSwitchAndWaitsWhenShown) {
         bool closed;
         std::string log;
     } cases[] = {
-        {"shown, no device", {}, false, 0, false, "(none)"},
+        {"shown, no device", {}, false, exit_codes::kEndedBeforeResult, false, "(none)"},
         {"hidden, no device", {"/S"}, false, 1, true, LogText({kNoDevice})},
         {"hidden, device waits for confirmation", {"/S"}, true, 38, true,
          LogText({"The update waits for the operator's confirmation (CTRL and Update), which a hidden window "

@@ -14,7 +14,7 @@ const char* Situation(uint32_t code) {
         case 16: return "update failed verification";
         case 17: return "parameter update failed";
         case 37: return "start-up run ended by an error";
-        case 39: return "result log not written";
+        case 40: return "ended before a result";
         case 161: return "refused: image too short";
         case 162: return "refused: clock settings differ";
         case 163: return "refused: vector tables differ";

@@ -30,7 +30,7 @@ const std::vector<DocumentedCode>& Table() {
         {38, Log::OneOf,
          {"The update waits for the operator's confirmation (CTRL and Update), which a hidden window (/S) "
           "cannot get."}},
-        {39, Log::None, {}},
+        {40, Log::None, {}},
         {161, Log::None, {}},
         {162, Log::None, {}},
         {163, Log::None, {}},
