@@ -18,7 +18,7 @@ struct OemVersions {
     std::string newVersion;
     std::string oldVersion;
     // False after an erase-only run: the flash holds no image, so the
-    // version record keeps what it held.
+    // version record is emptied.
     bool flashHoldsNewVersion = true;
 };
 

@@ -19,7 +19,8 @@ void ShowSuccess(ProcedureContext& context, ClosingProcedure procedure, const Oe
         messages.Append("New OEM Version: " + versions.newVersion + "\n");
         messages.Append(frame.settings.DefaultPatchUsed != 0 ? std::string("Old OEM Version: ")
                                                              : "Old OEM Version: " + versions.oldVersion + "\n");
-        if (versions.flashHoldsNewVersion) WriteFirmwareVersionRecord(frame, versions.newVersion);
+        // An erased device holds no firmware: the record must not name the old one.
+        WriteFirmwareVersionRecord(frame, versions.flashHoldsNewVersion ? versions.newVersion : std::string());
     }
     messages.Append("Success");
     SaveResultLog(frame);

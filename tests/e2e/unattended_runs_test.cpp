@@ -119,9 +119,10 @@ std::vector<RunCase> Cases() {
          {"New OEM Version: SH1.10\n", "Old OEM Version: SH1.10\n", "Success"}, {}, "SH1.10", false},
         {"VerifyOnlyFindsTheOldFirmware", "", {{"fw.bin", kNew}}, "", kOld, {"/VF"}, 16, {"Failure"}, {},
          std::nullopt, false},
-        // Nothing new was written: no new version to show or record.
+        // Nothing new was written: no new version to show, and the record no
+        // longer names the erased firmware.
         {"EraseOnly", "", {{"fw.bin", kNew}}, "", kOld, {"/ERASE"}, 0,
-         {"New OEM Version: \n", "Old OEM Version: SH1.05\n", "Success"}, {Erased()}, std::nullopt, false},
+         {"New OEM Version: \n", "Old OEM Version: SH1.05\n", "Success"}, {Erased()}, "", false},
         // The 1 KB images.
         {"ParameterUpdate", "", {{"params.bin", params}}, "", kOld, {}, 0,
          {"Firmware update completed!", "Firmware update is completed and soon close menu. Thanks!", "Success"},

@@ -192,6 +192,8 @@ TEST(FirmwareUpdateAttempts, EraseOnlySucceedsOnlyOnABlankRange) {
         }, old);
         run.frame.settings.SwitchMode = 2;
         run.frame.settings.NeedErase = c.needErase;
+        const std::string record = "SOFTWARE\\NUV\\DRAV\\FWVer";
+        run.rig.virtualHost.records.values[record] = "OEM-OLD";
 
         FirmwareUpdate(run.context);
 
@@ -199,7 +201,8 @@ TEST(FirmwareUpdateAttempts, EraseOnlySucceedsOnlyOnABlankRange) {
         EXPECT_EQ(run.frame.exitCode, c.exitCode);
         EXPECT_EQ(run.Count(wire::kProgramPage), 0u);
         EXPECT_TRUE(run.Blank(0x2000, kImageSize));
-        EXPECT_TRUE(run.records().empty());   // an erased device holds no version
+        // An erased device holds no firmware: the record no longer names the old one.
+        EXPECT_EQ(run.records().at(record), c.exitCode == 0 ? "" : "OEM-OLD");
         if (c.exitCode != 0) continue;
         const Lines log = run.ResultLog();
         ASSERT_EQ(log.size(), 3u);
