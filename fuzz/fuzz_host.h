@@ -33,6 +33,10 @@ public:
         files[path] = std::string(bytes);
         return true;
     }
+    bool RemoveFile(const std::string& path, std::string&) override {
+        files.erase(path);
+        return true;
+    }
     // The files directly in the folder, in name order.
     FolderListing ListFolder(const std::string& folder) override {
         FolderListing listing;

@@ -37,6 +37,9 @@ public:
     // Creates or replaces the file with exactly these bytes. False with the
     // reason when it cannot be created or not every byte reached it.
     virtual bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) = 0;
+    // Removes the file. True when it is gone, also when there was none; false
+    // with the reason when it stays (no rights, locked by another program).
+    virtual bool RemoveFile(const std::string& path, std::string& reason) = 0;
     // The entries of a folder (folder ends with its separator or not).
     virtual FolderListing ListFolder(const std::string& folder) = 0;
 };

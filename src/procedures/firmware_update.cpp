@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/readback_dump.h"
 #include "image/image_fields.h"
 #include "procedures/exit_codes.h"
 #include "procedures/firmware_attempts.h"
@@ -69,6 +70,7 @@ void FailUnidentifiedChip(ProcedureContext& context) {
 }
 
 void UpdateFirmware(ProcedureContext& context) {
+    if (context.frame.settings.SwitchMode == switch_mode::kVerifyOnly) RemoveReadBackDump(context.frame);
     const std::optional<ChipClass> chipClass = IdentifyChip(context.session, kFlashModeWay);
     const DeviceKind& kind = context.session.deviceKind;
     if (!chipClass && ChipClassDecidesTarget(kind)) return FailUnidentifiedChip(context);

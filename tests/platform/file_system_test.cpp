@@ -54,6 +54,15 @@ TEST(NativeFileSystem, KindsReadsWritesAndLists) {
     EXPECT_EQ(names, (std::vector<std::string>{"Old_PCB/", "a.bin"}));
     EXPECT_EQ(files->ListFolder(folder.Path("none")).status, FolderListing::Status::Missing);
     EXPECT_EQ(files->ListFolder(file).status, FolderListing::Status::Missing);
+
+    // Removing: a file that is gone counts as removed, a folder is never removed as a file.
+    EXPECT_TRUE(files->RemoveFile(file, reason)) << reason;
+    EXPECT_EQ(files->KindOf(file), PathKind::Missing);
+    EXPECT_TRUE(files->RemoveFile(file, reason)) << reason;
+    reason.clear();
+    EXPECT_FALSE(files->RemoveFile(sub, reason));
+    EXPECT_NE(reason, "");
+    EXPECT_EQ(files->KindOf(sub), PathKind::Folder);
 }
 
 TEST(RefusingFileSystem, RefusesWhatTheTestAsksAndPassesTheRest) {

@@ -164,6 +164,36 @@ TEST(FirmwareUpdateAttempts, VerifyOnlyReadsComparesAndDumpsWithoutWriting) {
     }
 }
 
+// An earlier run's dump beside a failed run would read as this run's
+// read-back; a dump that cannot be replaced is said on standard error,
+// since under "/S" the trace may never be saved.
+TEST(FirmwareUpdateAttempts, VerifyOnlyLeavesNoEarlierDumpAndSaysWhenItCannot) {
+    const Bytes image = FirmwareImage(kImageSize);
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "dump locked by another program" : "read fails all its tries");
+        DefaultFamilyRun run(image, [&](sim::HubConfig& h) {
+            if (!locked) h.faults.requestRules.push_back(Rule("READFLASH FAIL"));
+        }, OldFlash(image));
+        run.frame.settings.SwitchMode = 1;
+        run.folder.Write("flashbin.000", "an earlier run's dump");
+        const std::string dump = run.folder.path() + "flashbin.000";
+        if (locked) run.rig.virtualHost.files.Lock(dump);
+
+        FirmwareUpdate(run.context);
+
+        EXPECT_EQ(run.frame.exitCode, 16);
+        const std::string& err = run.rig.virtualHost.system.stderrText;
+        if (!locked) {
+            EXPECT_EQ(run.folder.Exists("flashbin.000"), false);
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        EXPECT_NE(err.find("Cannot remove the earlier read-back dump " + dump + " - " + kLockedReason), std::string::npos)
+            << err;
+        EXPECT_NE(err.find("Cannot write the read-back dump " + dump + " - " + kLockedReason), std::string::npos) << err;
+    }
+}
+
 struct EraseOnlyCase {
     const char* name;
     int32_t needErase;

@@ -99,6 +99,11 @@ public:
         return true;
     }
 
+    bool RemoveFile(const std::string& path, std::string& reason) override {
+        if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+        return Fail(errno, reason);
+    }
+
     FolderListing ListFolder(const std::string& folder) override {
         FolderListing listing;
         const std::string path = folder.empty() ? "." : folder;

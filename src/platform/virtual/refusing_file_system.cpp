@@ -51,6 +51,12 @@ bool RefusingFileSystem::WriteWholeFile(const std::string& path, std::string_vie
     return true;
 }
 
+bool RefusingFileSystem::RemoveFile(const std::string& path, std::string& reason) {
+    if (locked_.count(Normal(path))) return Refuse(reason, kLockedReason);
+    if (readOnly_.count(FolderOf(path))) return Refuse(reason, kAccessDeniedReason);
+    return real_.RemoveFile(path, reason);
+}
+
 FolderListing RefusingFileSystem::ListFolder(const std::string& folder) {
     if (unlistable_.count(FolderKey(folder))) {
         FolderListing listing;

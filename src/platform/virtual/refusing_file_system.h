@@ -36,6 +36,7 @@ public:
     PathKind KindOf(const std::string& path) override { return real_.KindOf(path); }
     bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) override;
     bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) override;
+    bool RemoveFile(const std::string& path, std::string& reason) override;
     FolderListing ListFolder(const std::string& folder) override;
 
 private:

@@ -96,6 +96,12 @@ public:
         return true;
     }
 
+    bool RemoveFile(const std::string& path, std::string& reason) override {
+        if (::DeleteFileA(path.c_str())) return true;
+        const DWORD error = ::GetLastError();
+        return NotFound(error) || Fail(reason, error);
+    }
+
     FolderListing ListFolder(const std::string& folder) override {
         FolderListing listing;
         WIN32_FIND_DATAA found{};
