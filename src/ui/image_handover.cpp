@@ -35,15 +35,20 @@ constexpr const char* kInstructions[] = {
     "Press and hold CTRL key on the keyboard and tap Update button on the screen.",
 };
 
-// A fixed-position size is checked by the chip's class, which needs the
-// device; a device found here also tells the update machine where to start.
+// A device found at start-up tells the update machine where to start.
+void StartWhereTheDeviceIs(Program& program) {
+    const ConnectionState state = program.session.connectionState;
+    if (state == ConnectionState::Application) program.autoState = AutoState::EnterFlashMode;
+    if (state == ConnectionState::Flash) program.autoState = AutoState::Update;
+}
+
+// A fixed-position size is checked by the chip's class, which needs the device.
 bool PassesChecksumAtStartup(Program& program) {
     const std::vector<uint8_t>& image = program.imageStream.bytes;
     DeviceSession& session = program.session;
     if (IsFixedPositionSize(program.imageStream.Size())) {
         if (session.deviceKind.FamilyFF89) Connect(program, DeviceMode::ApplicationFF89);
-        if (session.connectionState == ConnectionState::Application) program.autoState = AutoState::EnterFlashMode;
-        if (session.connectionState == ConnectionState::Flash) program.autoState = AutoState::Update;
+        StartWhereTheDeviceIs(program);
     }
     const auto way = static_cast<int32_t>(session.connectionState);
     return PassesStartupChecksum(image, program.settings.SpecialBinSizeKb, way,
@@ -75,6 +80,12 @@ void NoDeviceForUpdateButton(Program& program) {
 
 void WaitForUpdateButton(Program& program) {
     DeviceSession& session = program.session;
+    // Without a search in this run (no rule that connects) an attached device
+    // would be reported missing, and under "/S" end with "not found".
+    if (session.connectionState == ConnectionState::NeverConnected) {
+        ConnectApplication(program);
+        StartWhereTheDeviceIs(program);
+    }
     if (session.deviceTable.MatchedCount == 0) return NoDeviceForUpdateButton(program);
     SetWideLayout(program);
     program.operatorMessages.Clear();

@@ -149,8 +149,17 @@ std::vector<RunCase> Cases() {
         // Runs that cannot go on.
         {"MalformedConfiguration", "[DELAY]\nMSEC=2s\n", {{"fw.bin", kNew}}, "", kOld, {}, 37,
          {"'2s' is not a valid integer value"}, {}, std::nullopt, false},
-        {"UpdateButtonWithoutDevice", "[OPTION]\nPELMORA_UPDATEBUTTON=1\n", {{"fw.bin", kNew}}, "", kOld, {}, 1,
-         {"Do not find the device, please close the update APP and plug-in the device to try again."}, {},
+        // Without a rule that connects, the Update-button way searches itself:
+        // an attached device is never reported missing.
+        {"UpdateButtonFindsTheDeviceWithoutARule", "[OPTION]\nPELMORA_UPDATEBUTTON=1\n", {{"fw.bin", kNew}}, "", kOld,
+         {}, 38,
+         {"The update waits for the operator's confirmation (CTRL and Update), which a hidden window (/S) cannot "
+          "get."},
+         {}, std::nullopt, false},
+        {"UpdateButtonUpdatesADeviceInFlashModeWithoutARule", "[OPTION]\nPELMORA_UPDATEBUTTON=1\n", {{"fw.bin", kNew}},
+         "MODE=FLASH\n", kOld, {}, 0, kUpdated, {Written(kNew)}, "SH1.10", false},
+        {"UpdateButtonWithoutDevice", "[OPTION]\nPELMORA_UPDATEBUTTON=1\n", {{"fw.bin", kNew}}, "MODE=ABSENT\n", kOld,
+         {}, 1, {"Do not find the device, please close the update APP and plug-in the device to try again."}, {},
          std::nullopt, false},
         {"UpdateButtonUnderSilentRun", kSameVersion + "[OPTION]\nPELMORA_UPDATEBUTTON=1\n", {{"fw.bin", kNew}}, "",
          kOld, {}, 38,
