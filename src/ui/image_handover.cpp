@@ -110,7 +110,11 @@ void LoadAndHandOver(Program& program, const ImageSelection& selection) {
     const ImageLoadResult loaded = LoadImageFile(program.host.files, program.imageStream, CandidatePath(selection, 0));
     if (!loaded) throw std::runtime_error(loaded.error);
     const bool block = program.imageStream.Size() == kBlockImageSize;
-    if (block && !program.session.deviceKind.FamilyFF89) return SetTimerEnabled(program, kTimer3, true);
+    if (block && !program.session.deviceKind.FamilyFF89) {
+        // A docking re-run runs inside a tick of the update machine.
+        if (program.host.loop.TimerRunning(kTimer1)) return EndWithParameterImageWhileDocking(program);
+        return SetTimerEnabled(program, kTimer3, true);
+    }
     if (!block && program.settings.ChecksumMode == 1 && !PassesChecksumAtStartup(program)) {
         program.imageStream.bytes.clear();
         return EndWithChecksumFailure(program);

@@ -52,6 +52,12 @@ void EndWithChecksumFailure(Program& program) {
     EndRun(program, ending);
 }
 
+void EndWithParameterImageWhileDocking(Program& program) {
+    program.imageStream.bytes.clear();
+    EndRun(program, {25, {"A parameter image cannot be written in docking mode."},
+                     exit_codes::kParameterImageWhileDocking, CloseWhen::Fail});
+}
+
 void EndWithStartupError(Program& program, const std::string& error) {
     EndRun(program, {25, {error}, exit_codes::kStartupError, CloseWhen::Fail});
 }

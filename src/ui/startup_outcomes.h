@@ -15,6 +15,9 @@ void ApplyFinalOutcome(Program& program, const ImageSelection& selection);
 // "##Checksum Error##" (36).
 void EndWithChecksumFailure(Program& program);
 
+// A parameter image chosen by a docking re-run while the update machine runs (42).
+void EndWithParameterImageWhileDocking(Program& program);
+
 // An error that ended the run, already shown by the framework's error
 // display: its line in the result log and exit code 37.
 void EndWithStartupError(Program& program, const std::string& error);

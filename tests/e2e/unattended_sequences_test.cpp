@@ -75,5 +75,35 @@ TEST(UnattendedSequence, DockedUnitsAreEachJudgedByTheirOwnVersion) {
     EXPECT_EQ(run.VersionRecord(), "SH1.10");
 }
 
+// A docking re-run that chooses a 1 KB parameter image for the next unit
+// refuses it: the update machine keeps running, so a parameter machine
+// beside it would put the unit into flash mode and write the 1 KB image as
+// its firmware.
+TEST(UnattendedSequence, DockingRefusesAParameterImageForTheNextUnit) {
+    E2eRun run;
+    const Bytes image = Firmware("SH1.10");
+    const Bytes unit1 = OldFlash(image, "SH1.05");
+    const Bytes unit2 = OldFlash(image, "SH1.05");
+    run.Write("DRAV.ini", "[OPTION]\nPELMORA_BCDDEVICE=1\n[DEVICE]\nDOCKINGBURN=1\n");
+    run.Write("New_PCB/fw.bin", image);
+    run.Write("Old_PCB/params.bin", ParameterFile(200));
+    run.Write("hub/unit1.img", unit1);
+    run.Write("hub/unit2.img", unit2);
+    run.Write("hub/hub.ini",
+              "[SIMULATION]\nENDAFTER=120000\n"
+              "[DEVICE1]\nFLASHFILE=unit1.img\nREV=0x0205\nDOCKREMOVEAFTER=5000\nDOCKNEXTAFTER=3000\nDOCKUNITS=2\n"
+              "[DEVICE1.UNIT2]\nFLASHFILE=unit2.img\nREV=0x0105\n");
+
+    const ProgramRun result = run.Run();
+
+    ASSERT_TRUE(result.started) << result.standardError;
+    EXPECT_EQ(result.exitCode, 42u) << result.standardError;
+    const std::vector<std::string> logs = run.ResultLogs();
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(run.folder.Read(logs.back()), "A parameter image cannot be written in docking mode.\r\n");
+    EXPECT_EQ(run.Read("hub/unit1.img") == Patched(unit1, {Written(image)}), true) << "unit 1 updated";
+    EXPECT_EQ(run.Read("hub/unit2.img") == unit2, true) << "unit 2 left as it was";
+}
+
 }  // namespace
 }  // namespace nuv::testing
