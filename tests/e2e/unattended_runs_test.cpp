@@ -158,6 +158,9 @@ std::vector<RunCase> Cases() {
         // Runs that cannot go on.
         {"MalformedConfiguration", "[DELAY]\nMSEC=2s\n", {{"fw.bin", kNew}}, "", kOld, {}, 37,
          {"'2s' is not a valid integer value"}, {}, std::nullopt, false},
+        // An editor that saves into a preallocated file leaves zero bytes after the text.
+        {"ConfigurationPaddedWithZeroBytes", kSameVersion + std::string(512, '\0'), {{"fw.bin", kNew}}, "",
+         OldFlash(kNew, "SH1.10"), {}, 35, {"FW is up to date!"}, {}, "SH1.10", true},
         {"UpdateButtonWithoutDevice", "[OPTION]\nPELMORA_UPDATEBUTTON=1\n", {{"fw.bin", kNew}}, "", kOld, {}, 1,
          {"Do not find the device, please close the update APP and plug-in the device to try again."}, {},
          std::nullopt, false},
