@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string value = nuv::LookUpProfileString(content, section, key, defaultText);
     // What Windows hands back fits its 2048-byte buffer and ends at the first zero byte.
     if (value.size() > 2047 || value.find('\0') != std::string::npos) __builtin_trap();
-    nuv::IsProfileText(content);
+    nuv::IsReadableProfile(content);
     return 0;
 }

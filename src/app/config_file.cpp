@@ -59,7 +59,7 @@ void CheckConfigFile(Frame& frame) {
     std::string content;
     std::string reason;
     if (!frame.host.files.ReadWholeFile(path, content, reason)) RefuseConfigFile(path, reason);
-    if (!IsProfileText(content)) RefuseConfigFile(path, "it is not a text file");
+    if (!IsReadableProfile(content)) RefuseConfigFile(path, "no section can be read in it");
 }
 
 std::string ReadSetting(Frame& frame, const std::string& section, const std::string& key,

@@ -11,8 +11,10 @@ struct Frame;
 std::string ConfigFilePath(const Frame& frame);
 
 // A configuration file that is there but cannot be used: a folder, unreadable
-// or locked, or not text. Raised like a malformed number, so the run that
-// reads it ends with a clear line instead of going on with other settings.
+// or locked, or one in which no section can be read (zero and control bytes
+// that the profile reader reads past are no reason). Raised like a malformed
+// number, so the run that reads it ends with a clear line instead of going on
+// with other settings.
 class ConfigFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -45,6 +45,7 @@ struct DeviceSession {
     ConnectionState connectionState = ConnectionState::NeverConnected;
     DeviceKind deviceKind;
     PageMirror pageMirror{};
+    ReadFlashEcho readFlashEcho = ReadFlashEcho::Unknown;   // learnt anew at every connection
 };
 
 }  // namespace nuv

@@ -24,6 +24,16 @@ struct DeviceKind {
     bool VariantDD = false;
 };
 
+// Whether the device in flash mode repeats opcode, address and count at the
+// head of its flash-read answers. Not every firmware does, so the first answer
+// of a connection decides; after that, an answer that does not repeat its own
+// request is taken for a stale one only on a device that repeats them.
+enum class ReadFlashEcho {
+    Unknown,       // no answer since the connection was made
+    Repeated,
+    NotRepeated,
+};
+
 // The host's copy of the device's 1 KB page buffer.
 using PageMirror = std::array<uint8_t, wire::kPageSize>;
 

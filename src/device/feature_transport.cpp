@@ -11,8 +11,8 @@ namespace nuv {
 
 namespace {
 
-constexpr int kAttempts = 10;
-constexpr uint32_t kRetryPauseMs = 100;
+constexpr int kAttempts = kTransportAttempts;
+constexpr uint32_t kRetryPauseMs = kTransportRetryPauseMs;
 constexpr uint8_t kMaxPayload = wire::kPayloadSize;
 constexpr int kFeatureReportSize = wire::kFeatureReportSize;
 

@@ -198,13 +198,20 @@ std::optional<std::string_view> FindValue(std::string_view content, std::string_
     return std::nullopt;
 }
 
-bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 && !IsBlank(c); }
-
 }  // namespace
 
-bool IsProfileText(const std::string& content) {
+bool IsReadableProfile(const std::string& content) {
     const std::string text = TextInCodePage(content);
-    return std::none_of(text.begin(), text.end(), IsControl);
+    std::string_view rest = text;
+    bool onlyBlanksAndComments = true;
+    while (!rest.empty()) {
+        const std::string_view line = Trim(NextLine(rest));
+        if (line.empty() || line.front() == ';') continue;
+        const auto name = SectionName(line);
+        if (name && !name->empty()) return true;
+        onlyBlanksAndComments = false;
+    }
+    return onlyBlanksAndComments;
 }
 
 std::string LookUpProfileString(const std::string& content, const std::string& section,

@@ -19,10 +19,12 @@ private:
     FileSystem& files_;
 };
 
-// Whether the content is text a profile file can hold: read in its encoding
-// (a byte-order mark counts), no control character but blanks, line ends and
-// Ctrl-Z. A zero byte anywhere says that the file is something else.
-bool IsProfileText(const std::string& content);
+// Whether a lookup can find anything in the content, read in its encoding
+// as a lookup reads it: a section has a name to be found by, or there is
+// nothing but blank lines and comments (no settings to lose). Zero and
+// control bytes do not matter, as lines are read past them; a binary file,
+// a Unicode file without byte-order mark or keys outside any section do.
+bool IsReadableProfile(const std::string& content);
 
 // The same lookup over file content already in memory.
 std::string LookUpProfileString(const std::string& content, const std::string& section,

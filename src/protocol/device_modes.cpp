@@ -77,6 +77,8 @@ bool Echoed(const uint8_t* answer) {
 
 ConnectOutcome ConnectDevice(DeviceSession& session, DeviceMode mode) {
     session.diagnosticTrace.Append("Mode:" + std::to_string(static_cast<int>(mode)));
+    // Whatever is found may be another device, or the same one under other firmware.
+    session.readFlashEcho = ReadFlashEcho::Unknown;
 
     const ModeFacts* facts = FactsOf(mode);
     if (facts && facts->kind == ModeKind::Application) {

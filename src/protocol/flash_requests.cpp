@@ -6,6 +6,7 @@
 
 #include "device/device_session.h"
 #include "device/feature_transport.h"
+#include "protocol/read_flash_echo.h"
 #include "protocol/request_route.h"
 #include "wire/wire_format.h"
 
@@ -94,11 +95,18 @@ bool ReadFlash(DeviceSession& session, uint32_t address, uint8_t count, uint8_t*
     request[0] = wire::kReadFlash;
     wire::PutAddress24(&request[1], address);
     request[4] = count;
-    const bool sent = Send(session, request, length);
     std::array<uint8_t, wire::kAddressedHeader + wire::kMaxReadCount> answer{};
-    const bool fetched = Fetch(session, answer, length);
-    std::memcpy(destination, &answer[wire::kAddressedHeader], count);
-    return sent && fetched;
+    // An answer for another request is retried as a failed transfer is: where
+    // the flash repeats itself, a stale one would pass any comparison.
+    for (int exchange = 0; exchange < kTransportAttempts; ++exchange) {
+        if (exchange > 0) session.clock.Sleep(kTransportRetryPauseMs);
+        const bool sent = Send(session, request, length);
+        const bool fetched = Fetch(session, answer, length);
+        if (sent && fetched && !AnswerIsForRequest(session, request.data(), answer.data())) continue;
+        std::memcpy(destination, &answer[wire::kAddressedHeader], count);
+        return sent && fetched;
+    }
+    return false;
 }
 
 }  // namespace nuv

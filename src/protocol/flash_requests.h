@@ -37,7 +37,10 @@ PageBufferSum PageBufferChecksum(DeviceSession& session);
 
 // Reads count flash bytes from address into destination. Refused without
 // traffic when count exceeds what one report holds (58). After a failed transfer destination holds
-// whatever the transfer left; the result is then false.
+// whatever the transfer left; the result is then false. On a device that
+// repeats opcode, address and count in its answers (read_flash_echo.h), an
+// answer for another request is tried again, up to the transport's attempts;
+// when none is for this one, the result is false and destination unchanged.
 bool ReadFlash(DeviceSession& session, uint32_t address, uint8_t count, uint8_t* destination);
 
 }  // namespace nuv

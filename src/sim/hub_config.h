@@ -71,6 +71,7 @@ struct HubConfig {
     uint16_t flashProductId = 0x51DB;    // flash mode
     uint16_t flashRevision = 0x0100;
     uint8_t reportId = wire::kFixedReportId;   // the one report ID the application firmware answers
+    bool readFlashEcho = true;           // a flash read's answer repeats the request's first five bytes, else zeros
     uint32_t flashEntryDelayMs = 800;    // flash-mode request until the flash-mode interface shows
     uint32_t returnDelayMs = 800;        // finishing request until the application interface shows
     ReturnMode returnMode = ReturnMode::Application;

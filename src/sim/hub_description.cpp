@@ -18,7 +18,7 @@ namespace {
 const std::vector<std::string> kSimulationKeys = {"DEVICES",  "TRAFFIC", "LATENCY",
                                                   "ENUMERATIONCOST", "OTHERHID", "ENDAFTER"};
 const std::vector<std::string> kDeviceKeys = {
-    "FAMILY", "MODE", "FLASHUSAGE", "VID", "PID", "REV", "FLASHPID", "FLASHREV", "REPORTID",
+    "FAMILY", "MODE", "FLASHUSAGE", "VID", "PID", "REV", "FLASHPID", "FLASHREV", "REPORTID", "READFLASHECHO",
     "FLASHENTRYDELAY", "RETURNDELAY", "RETURNMODE", "ARRIVEAFTER", "FLASHFILE", "FLASHSIZE", "IDENTIFICATION",
     "RAMADDRESS", "RAMSIZE", "PARAMADDRESS", "PARAMBUFFER", "PARAMLENGTH", "PARAMSAVEDLENGTH", "ERASETIME",
     "PROGRAMTIME", "WHILEBUSY", "SEED", "FAILEVERY", "FAILBURSTAT", "FAILBURSTLENGTH", "FAILRATE",
@@ -95,6 +95,7 @@ bool ReadIdentity(DescriptionReader& r, bool unit, HubConfig& c) {
         r.Number("VID", 0, 0xFFFF, c.vendorId) && r.Number("PID", 0, 0xFFFF, c.productId) &&
         r.Number("REV", 0, 0xFFFF, c.revision) && r.Number("FLASHPID", 0, 0xFFFF, c.flashProductId) &&
         r.Number("FLASHREV", 0, 0xFFFF, c.flashRevision) && r.Number("REPORTID", 0, 0xFF, c.reportId) &&
+        r.Flag("READFLASHECHO", c.readFlashEcho) &&
         r.Number("FLASHENTRYDELAY", 0, kMaxDelay, c.flashEntryDelayMs) &&
         r.Number("RETURNDELAY", 0, kMaxDelay, c.returnDelayMs) &&
         r.Choice("RETURNMODE", {{"APPLICATION", 0}, {"FLASH", 1}, {"IMAGE", 2}}, returnMode) &&

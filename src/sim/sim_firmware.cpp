@@ -222,7 +222,7 @@ void SimDevice::AnswerReadFlash(const uint8_t* payload) {
     const uint32_t address = GetAddress24(payload + 1);
     const int count = std::min<int>(payload[4], kMaxReadCount);
     answer_.fill(0);
-    std::copy(payload, payload + kAddressedHeader, answer_.begin());
+    if (config_.readFlashEcho) std::copy(payload, payload + kAddressedHeader, answer_.begin());
     for (int i = 0; i < count; ++i) {
         const uint64_t at = uint64_t{address} + static_cast<uint32_t>(i);
         answer_[kAddressedHeader + i] = at < flash_.size() ? flash_[at] : 0xFF;

@@ -36,6 +36,7 @@ private:
 
 void RunSteps(Program& program) {
     program.session.connectionState = ConnectionState::NeverConnected;
+    program.session.readFlashEcho = ReadFlashEcho::Unknown;
     program.exitCode = exit_codes::kEndedBeforeResult;
     // An image is armed only by the run that chooses it.
     program.imageStream.bytes.clear();

@@ -150,6 +150,8 @@ TEST(ConfigFile, DisplayKeys) {
     EXPECT_EQ(f.frame.settings.DelayMs, 2000);
 }
 
+constexpr const char* kNoSection = "no section can be read in it";
+
 // A file that is there but cannot be used ends the reading before any key,
 // with a line naming the file and why; the settings keep their values.
 TEST(ConfigFile, AFileThatCannotBeUsedIsRefusedWithAClearLine) {
@@ -165,12 +167,13 @@ TEST(ConfigFile, AFileThatCannotBeUsedIsRefusedWithAClearLine) {
              f.virtualHost.files.Lock(ConfigFilePath(f.frame));
          },
          kLockedReason},
-        {"zero bytes", [](FrameFixture& f) { f.WriteConfig(std::string("[DELAY]\nMSEC=5\n\0\x01\x02", 16)); },
-         "it is not a text file"},
-        {"control bytes", [](FrameFixture& f) { f.WriteConfig("\x7F" "ELF\x02\x01\x01[DELAY]\nMSEC=5\n"); },
-         "it is not a text file"},
-        {"UTF-16 zero character",
-         [](FrameFixture& f) { f.WriteConfig(std::string("\xFF\xFE[\0A\0]\0\0\0", 10)); }, "it is not a text file"},
+        {"binary", [](FrameFixture& f) { f.WriteConfig("\x7F" "ELF\x02\x01\x01[DELAY]\nMSEC=5\n"); },
+         kNoSection},
+        {"zero bytes only", [](FrameFixture& f) { f.WriteConfig(std::string(4096, '\0')); }, kNoSection},
+        {"UTF-16 without byte-order mark",
+         [](FrameFixture& f) { f.WriteConfig(std::string("[\0D\0E\0L\0A\0Y\0]\0\n\0M\0S\0E\0C\0=\0" "5\0", 28)); },
+         kNoSection},
+        {"keys outside any section", [](FrameFixture& f) { f.WriteConfig("MSEC=5\n[ ]\nPASS=0\n"); }, kNoSection},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,18 +190,33 @@ TEST(ConfigFile, AFileThatCannotBeUsedIsRefusedWithAClearLine) {
     }
 }
 
-TEST(ConfigFile, TextInEveryEncodingWithBlanksAndCtrlZIsAccepted) {
-    const std::string files[] = {
-        "[DELAY]\r\n\tMSEC = 5\f\v\r\n\x1A",
-        "\xEF\xBB\xBF[DELAY]\nMSEC=5\n",
-        std::string("\xFF\xFE[\0D\0E\0L\0A\0Y\0]\0\n\0M\0S\0E\0C\0=\0" "5\0", 30),
-        "[DELAY]\nMSEC=5\n[OPTION]\nTITLENAME=caf\xE9\n",
+// Whatever the profile reader reads past is no reason to refuse the file:
+// zero bytes and control bytes between and after the lines, in any encoding.
+TEST(ConfigFile, FilesTheProfileReaderCanReadAreAccepted) {
+    using namespace std::literals;
+    const struct {
+        const char* name;
+        std::string file;
+        int32_t delayMs;
+    } cases[] = {
+        {"blanks and Ctrl-Z", "[DELAY]\r\n\tMSEC = 5\f\v\r\n\x1A", 5},
+        {"UTF-8", "\xEF\xBB\xBF[DELAY]\nMSEC=5\n", 5},
+        {"UTF-16", std::string("\xFF\xFE[\0D\0E\0L\0A\0Y\0]\0\n\0M\0S\0E\0C\0=\0" "5\0", 30), 5},
+        {"8-bit text", "[DELAY]\nMSEC=5\n[OPTION]\nTITLENAME=caf\xE9\n", 5},
+        {"zero padding", "[DELAY]\r\nMSEC=5\r\n" + std::string(1024, '\0'), 5},
+        {"zero bytes between lines", "[OPTION]\r\nKILLTASK=0\r\n\0\0\0\r\n[DELAY]\r\nMSEC=5\r\n"s, 5},
+        {"control bytes after the text", "[DELAY]\nMSEC=5\n\0\x01\x02"s, 5},
+        {"a line of control bytes", "\x01\x02\x1B[0m\r\n[DELAY]\r\nMSEC=5\r\n", 5},
+        {"UTF-16 zero character", std::string("\xFF\xFE[\0A\0]\0\0\0", 10), 2000},
+        {"empty", "", 2000},
+        {"comments only", "; no settings yet\r\n\r\n", 2000},
     };
-    for (const std::string& file : files) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         FrameFixture f;
-        f.WriteConfig(file);
+        f.WriteConfig(c.file);
         ReadAllSettings(f.frame);
-        EXPECT_EQ(f.frame.settings.DelayMs, 5) << file;
+        EXPECT_EQ(f.frame.settings.DelayMs, c.delayMs);
     }
 }
 

@@ -23,11 +23,22 @@ inline void PutText(Bytes& bytes, int64_t offset, size_t field, const std::strin
     std::copy_n(text.begin(), std::min(text.size(), field), bytes.begin() + offset);
 }
 
+// Bytes [from, to) of an image that hold one value, as the zero- or
+// 0xFF-filled areas of real firmware do.
+struct FilledArea {
+    size_t from = 0;
+    size_t to = 0;
+    uint8_t value = 0;
+};
+
 // A valid firmware image: the same code for every version (so one old flash
 // fits them all), the version in the version and OEM version fields. The
 // 126 KB layout, or a fixed-position size checked as for a chip of class 1.
-inline Bytes Firmware(const std::string& version, size_t size = kImageSize) {
+inline Bytes Firmware(const std::string& version, size_t size = kImageSize,
+                      const std::vector<FilledArea>& areas = {}) {
     Bytes image = FilledImage(size, 1);
+    for (const FilledArea& area : areas)
+        std::fill(image.begin() + static_cast<long>(area.from), image.begin() + static_cast<long>(area.to), area.value);
     PutText(image, kVersionOffset, kVersionLength, version);
     PutText(image, kOemVersionOffset, kOemVersionLength, version);
     const auto row = ChecksumRow1(static_cast<int64_t>(size));

@@ -64,6 +64,9 @@ std::vector<RunCase> Cases() {
     const Bytes block = LoadCodeBlock(0x1C00);
     const Bytes updated = Patched(kOld, {Written(kNew)});
     const Bytes small = Firmware("SH1.10", 57344);   // a size the FF89 family takes
+    // Page 0x3C00 starts a read chunk of the range from 0x2000; its first chunk and
+    // the one before are zeros, the rest of the page 0xFF.
+    const Bytes zeroPage = Firmware("SH1.10", kImageSize, {{0x3B00, 0x3C38, 0x00}, {0x3C38, 0x4000, 0xFF}});
     return {
         // One update per family.
         {"DefaultFamily", "", {{"fw.bin", kNew}}, "", kOld, {}, 0, kUpdated, {Written(kNew)}, "SH1.10", true},
@@ -146,9 +149,23 @@ std::vector<RunCase> Cases() {
          kOld, {}, 0, kUpdated, {Written(kNew)}, "SH1.10", false},
         {"TransferFailuresDoNotRecover", "", {{"fw.bin", kNew}}, "FAULT1=PROGRAM #3 FAIL\n", kOld, {}, 16,
          {"Failure"}, {Erased()}, std::nullopt, true},
+        // A read answer that repeats the chunk before: retried, so the flash is truly compared.
+        {"StaleReadRetried", "", {{"fw.bin", kNew}}, "FAULT1=READFLASH @0x4000 #1 STALE\n", kOld, {}, 0,
+         kUpdated, {Written(kNew)}, "SH1.10", false},
+        // A page that did not take, in a zero-filled area whose chunk before is zeros
+        // too: its stale answer matches the image, so only the echo tells.
+        {"StaleReadOfStuckPageInFilledArea", "", {{"fw.bin", zeroPage}},
+         "STUCKPAGES=0x3C00\nFAULT1=READFLASH @0x3C00 #1 STALE\n", OldFlash(zeroPage, "SH1.05"), {}, 16,
+         {"Failure"}, {Erased()}, std::nullopt, true},
+        // A device whose flash reads do not repeat the request: the echo is not asked for.
+        {"FlashReadsWithoutEcho", "", {{"fw.bin", kNew}}, "READFLASHECHO=0\n", kOld, {}, 0, kUpdated,
+         {Written(kNew)}, "SH1.10", false},
         // Runs that cannot go on.
         {"MalformedConfiguration", "[DELAY]\nMSEC=2s\n", {{"fw.bin", kNew}}, "", kOld, {}, 37,
          {"'2s' is not a valid integer value"}, {}, std::nullopt, false},
+        // An editor that saves into a preallocated file leaves zero bytes after the text.
+        {"ConfigurationPaddedWithZeroBytes", kSameVersion + std::string(512, '\0'), {{"fw.bin", kNew}}, "",
+         OldFlash(kNew, "SH1.10"), {}, 35, {"FW is up to date!"}, {}, "SH1.10", true},
         // Without a rule that connects, the Update-button way searches itself:
         // an attached device is never reported missing.
         {"UpdateButtonFindsTheDeviceWithoutARule", "[OPTION]\nPELMORA_UPDATEBUTTON=1\n", {{"fw.bin", kNew}}, "", kOld,

@@ -59,7 +59,7 @@ TEST(BadInput, FilesTheRunCannotUseEndItWithCode37AndTheLine) {
          "Cannot read the configuration file {dir}DRAV.ini - it is a folder"},
         {"DRAV.ini is binary",
          [](SequencerRig& r) { r.Config(std::string("MZ\x90\0\x03\0\0\0[CLOSEAPP]\nFAIL=0\n", 23)); },
-         "Cannot read the configuration file {dir}DRAV.ini - it is not a text file"},
+         "Cannot read the configuration file {dir}DRAV.ini - no section can be read in it"},
         {"DRAV.ini is locked",
          [](SequencerRig& r) {
              r.Config("[CLOSEAPP]\nFAIL=0\n");

@@ -42,6 +42,7 @@ inline std::vector<ProfileCase> ProfileCases() {
     using namespace std::literals;   // "..."s keeps the zero bytes inside a text
     const std::string longValue(3000, 'v');
     const std::string fullValue(2047, 'w');
+    const std::string zeroPadding(64, '\0');
     return {
         {"EmptyFile", "", "MAIN", "HWID", "dflt", "dflt"},
         {"MissingSection", "[OTHER]\r\nHWID=x\r\n", "MAIN", "HWID", "dflt", "dflt"},
@@ -88,6 +89,19 @@ inline std::vector<ProfileCase> ProfileCases() {
         {"EightBitBytesKept", "[A]\r\nK=caf\xE9 \xFC\x80 end\r\n", "A", "K", "", "caf\xE9 \xFC\x80 end"},
         {"ZeroByteEndsValue", std::string("[A]\r\nK=ab\0cd\r\nL=2\r\n", 19), "A", "K", "", "ab"},
         {"KeyAfterZeroByteFound", std::string("[A]\r\nK=ab\0cd\r\nL=2\r\n", 19), "A", "L", "", "2"},
+        // Zero bytes and other control bytes are read past, a line at a time;
+        // in front of a name they make it another name.
+        {"ZeroPaddingAfterLastLine", "[DELAY]\r\nMSEC=500\r\n" + zeroPadding, "DELAY", "MSEC", "", "500"},
+        {"ZeroPaddingAfterLastValue", "[DELAY]\r\nMSEC=500" + zeroPadding, "DELAY", "MSEC", "", "500"},
+        {"ZeroBytesLineBetweenEntries", "[A]\r\nJ=1\r\n\0\0\0\0\r\nK=2\r\n"s, "A", "K", "", "2"},
+        {"ZeroBytesLineBetweenSections", "[A]\r\nJ=1\r\n\0\0\0\0\r\n[B]\r\nK=2\r\n"s, "B", "K", "", "2"},
+        {"ZeroBytesLineBeforeFirstSection", "\0\0\0\r\n[A]\r\nK=2\r\n"s, "A", "K", "", "2"},
+        {"ZeroBytesAfterSectionLine", "[A]\0\0\r\nK=2\r\n"s, "A", "K", "", "2"},
+        {"ZeroBytesInFrontOfSectionHideIt", "[A]\r\nJ=1\r\n\0\0[B]\r\nK=2\r\n"s, "B", "K", "dflt", "dflt"},
+        {"ControlBytesLineBetweenEntries", "[A]\r\n\x01\x02\x1B[0m\x7F\r\nK=2\r\n", "A", "K", "", "2"},
+        {"ControlBytesLineBeforeFirstSection", "\x01\x02\x03\r\n[A]\r\nK=2\r\n", "A", "K", "", "2"},
+        {"ControlByteInFrontOfSectionHidesIt", "\x01[A]\r\nK=2\r\n", "A", "K", "dflt", "dflt"},
+        {"ControlByteInFrontOfKeyHidesIt", "[A]\r\n\x01K=2\r\n", "A", "K", "dflt", "dflt"},
         {"Utf8MarkBeforeFirstSection", "\xEF\xBB\xBF[A]\r\nK=1\r\n", "A", "K", "dflt", "1"},
         {"CtrlZAfterLastValueIsBlank", "[DELAY]\r\nMSEC=500\x1A", "DELAY", "MSEC", "", "500"},
         {"CtrlZAroundKeyAndValueIsBlank", "\x1A[A]\r\n\x1AK\x1A=\x1A" "1\r\n", "A", "K", "", "1"},

@@ -1,6 +1,6 @@
 // What the firmware itself does beyond the faults: the parameter area's
 // length after a save, RAM lost in a mode switch, requests whose opcode does
-// not fit, and the record of what touched the boot region.
+// not fit, flash reads without echo, and the record of what touched the boot region.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +72,18 @@ TEST(FirmwareChecks, RequestsWhoseOpcodeDoesNotFit) {
         EXPECT_TRUE(bench.Send(flash, 0, dropped));
         EXPECT_EQ(bench.Fetch(flash, 0), identification) << int(dropped[0]);
     }
+}
+
+// A firmware whose flash reads do not repeat the request: zeros where the
+// others put opcode, address and count; its memory reads still repeat theirs.
+TEST(FirmwareChecks, FlashReadsWithoutEcho) {
+    DescribedBench bench("reads-without-echo");
+    bench.device().flash()[0x2001] = 0x5A;
+    const DeviceHandle flash = bench.OpenFirst();
+    bench.Send(flash, 0, {kReadFlash, 0x00, 0x20, 0x00, 2});
+    EXPECT_EQ(Payload(bench.Fetch(flash, 0), 7), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0xFF, 0x5A}));
+    bench.Send(flash, 0, {kReadMemoryHigh, 0x00, 0x20, 0xF0, 3});
+    EXPECT_EQ(Payload(bench.Fetch(flash, 0), 5), (std::vector<uint8_t>{kReadMemoryHigh, 0x00, 0x20, 0xF0, 3}));
 }
 
 // Every erase, program and firmware write that touches 0x0000-0x1FFF is
