@@ -30,6 +30,9 @@ constexpr uint8_t kAwaitsConfirmation = 38;
 // reason and the log's lines went to standard error. Wins over every other
 // code at the end of the process, since the log a script reads is missing.
 constexpr uint8_t kResultLogUnwritable = 39;
+// The version rule found the device only in flash mode, beside several
+// images: with no version to compare, none of them can be chosen.
+constexpr uint8_t kNoVersionInFlashMode = 41;
 }  // namespace exit_codes
 
 // The process exit code at the end: kResultLogUnwritable when a result log

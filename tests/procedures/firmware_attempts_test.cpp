@@ -35,13 +35,15 @@ Lines RunLines(std::initializer_list<Lines> parts) {
 }
 
 // Ends as a failed run does: the range erased again, the boot region and
-// the version record untouched, "Failure" alone in the log, ExitCode 16.
+// the version record untouched, the update left pending, "Failure" alone in
+// the log, ExitCode 16.
 void ExpectFailedRun(DefaultFamilyRun& run, const Bytes& old) {
     EXPECT_EQ(run.frame.exitCode, 16);
     EXPECT_TRUE(run.Blank(0x2000, kImageSize));
     EXPECT_TRUE(std::equal(old.begin(), old.begin() + 0x2000, run.flash().begin()));
     EXPECT_EQ(run.ResultLog(), Lines{"Failure"});
-    EXPECT_TRUE(run.records().empty());
+    EXPECT_EQ(run.Record("FWVer"), std::nullopt);
+    EXPECT_EQ(run.Record("FWVerPending"), "OEM-NEW");
     EXPECT_EQ(run.Count(wire::kFinishFlash), 0u);
     EXPECT_EQ(run.frame.operatorMessages.fontColour, colours::kRed);
 }
@@ -199,7 +201,8 @@ TEST(FirmwareUpdateAttempts, EraseOnlySucceedsOnlyOnABlankRange) {
         EXPECT_EQ(run.frame.exitCode, c.exitCode);
         EXPECT_EQ(run.Count(wire::kProgramPage), 0u);
         EXPECT_TRUE(run.Blank(0x2000, kImageSize));
-        EXPECT_TRUE(run.records().empty());   // an erased device holds no version
+        EXPECT_EQ(run.Record("FWVer"), std::nullopt);   // an erased device holds no version
+        EXPECT_EQ(run.Record("FWVerPending"), "");     // and still needs an update
         if (c.exitCode != 0) continue;
         const Lines log = run.ResultLog();
         ASSERT_EQ(log.size(), 3u);
