@@ -51,7 +51,8 @@ void NotePendingUpdate(ProcedureContext& context, const FirmwareWork& work) {
 // A verified read-back proves the flash holds the whole image, in a
 // verify-only run too; an erased flash holds none.
 void NoteVerifiedImage(ProcedureContext& context, bool verified) {
-    if (verified && context.frame.settings.SwitchMode != switch_mode::kEraseOnly) RemovePendingUpdateRecord(context.frame);
+    if (verified && context.frame.settings.SwitchMode != switch_mode::kEraseOnly)
+        RemovePendingUpdateRecord(context.frame);
 }
 
 // Programs and verifies the prepared range, then closes the run.

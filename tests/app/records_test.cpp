@@ -170,7 +170,8 @@ TEST(PendingUpdateRecord, ARefusingStoreIsTracedAndReadsAsPending) {
     EXPECT_EQ(f.frame.diagnosticTrace.lines,
               (std::vector<std::string>{"Cannot write " + record + " - access denied",
                                         "Cannot remove " + record + " - access denied",
-                                        "Cannot read " + record + " - access denied: taken as an update not verified"}));
+                                        "Cannot read " + record +
+                                            " - access denied: taken as an update not verified"}));
 }
 
 TEST(ReadBackDump, HoldsExactlyTheBytesInTheWorkingFolder) {

@@ -85,7 +85,8 @@ TEST(UnattendedSequence, UpdateCutAfterTheVersionPageIsNotTakenAsUpToDate) {
         ASSERT_TRUE(second.started) << second.standardError;
         EXPECT_EQ(second.exitCode, 0u) << second.standardError;
         EXPECT_EQ(run.LastResultLog(), (Lines{"New OEM Version: SH1.10\n", "Old OEM Version: SH1.10\n", "Success"}));
-        EXPECT_EQ(run.Read("hub/flash.img") == Patched(old, {Written(image)}), true) << "the image, over the boot region";
+        EXPECT_EQ(run.Read("hub/flash.img") == Patched(old, {Written(image)}), true)
+            << "the image, over the boot region";
         EXPECT_EQ(run.VersionRecord(), "SH1.10");
         EXPECT_EQ(run.PendingRecord(), std::nullopt) << "removed once the image was verified";
 

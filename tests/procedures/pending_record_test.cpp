@@ -101,9 +101,9 @@ TEST(PendingUpdateRecord, WrittenBeforeTheFlashChangesAndRemovedOnlyWhenVerified
         FirmwareUpdate(run.context);
 
         EXPECT_EQ(run.frame.exitCode, c.exitCode);
-        const auto left = records.values.find(kPending);
-        EXPECT_EQ(left == records.values.end() ? std::nullopt : std::optional<std::string>(left->second), c.left);
-        ASSERT_EQ(changes.size(), (c.writtenFirst ? 1u : 0u) + (c.removedAtTheEnd ? 1u : 0u)) << ::testing::PrintToString(changes);
+        EXPECT_EQ(run.Record("FWVerPending"), c.left);
+        ASSERT_EQ(changes.size(), (c.writtenFirst ? 1u : 0u) + (c.removedAtTheEnd ? 1u : 0u))
+            << ::testing::PrintToString(changes);
         if (c.writtenFirst) {
             const std::string version = c.switchMode == switch_mode::kEraseOnly ? "" : "OEM-NEW";
             EXPECT_EQ(changes.front().value, version);

@@ -206,7 +206,8 @@ TEST(SelectUpdateImage, APendingUpdateIsNeverUpToDate) {
             EXPECT_EQ(chosen.substr(0x3100, std::string(c.chosen).size()), c.chosen);
         }
         EXPECT_EQ(records.count("SOFTWARE\\NUV\\DRAV\\FWVer"), 0u) << "nothing verified, nothing recorded";
-        const std::string line = "An update to \"ABC1.05\" was begun and not verified: the device's version is not trusted";
+        const std::string line =
+            "An update to \"ABC1.05\" was begun and not verified: the device's version is not trusted";
         EXPECT_EQ(std::count(r.trace().begin(), r.trace().end(), line), c.decidedByTheRecord ? 1 : 0);
     }
 }

@@ -41,7 +41,8 @@ public:
     }
     bool RemoveValue(const std::string& keyPath, const std::string& valueName, std::string& reason) override {
         if (Refused(keyPath, reason)) return false;
-        if (values.erase(PathOf(keyPath, valueName)) != 0 && onChange) onChange(PathOf(keyPath, valueName), std::nullopt);
+        const bool removed = values.erase(PathOf(keyPath, valueName)) != 0;
+        if (removed && onChange) onChange(PathOf(keyPath, valueName), std::nullopt);
         return true;
     }
     std::map<std::string, std::string> values;

@@ -55,7 +55,7 @@ TEST(RegistryRecordStoreTest, ReadsAndRemovesAValueWithoutTouchingItsNeighbours)
     EXPECT_EQ(store.ReadString(kKey, "FWVerPending", value, reason), RecordRead::Absent) << "the key, not the value";
     EXPECT_EQ(value, "untouched");
 
-    for (const std::string written : {std::string(), std::string(300, 'v')}) {
+    for (const std::string& written : {std::string(), std::string(300, 'v')}) {
         ASSERT_TRUE(store.WriteString(kKey, "FWVerPending", written, reason)) << reason;
         EXPECT_EQ(store.ReadString(kKey, "FWVerPending", value, reason), RecordRead::Found) << reason;
         EXPECT_EQ(value, written);
