@@ -31,6 +31,9 @@ constexpr uint8_t kAwaitsConfirmation = 38;
 // it, so a close request, Ctrl+C or an error that cuts a run short never
 // reads as success. Only a verified result sets 0.
 constexpr uint8_t kEndedBeforeResult = 40;
+// The version rule found the device only in flash mode, beside several
+// images: with no version to compare, none of them can be chosen.
+constexpr uint8_t kNoVersionInFlashMode = 41;
 // A docking re-run chose a 1 KB parameter image. The parameter machine
 // cannot run beside the update machine, which would give the unit a
 // flash-mode request and a firmware update with the 1 KB image.

@@ -5,12 +5,45 @@
 
 namespace nuv {
 
-void WriteFirmwareVersionRecord(Frame& frame, const std::string& version) {
-    const std::string key = "SOFTWARE\\NUV\\DRAV";
-    const std::string valueName = "FWVer";
+namespace {
+
+const std::string kKey = "SOFTWARE\\NUV\\DRAV";
+const std::string kVersionValue = "FWVer";
+const std::string kPendingValue = "FWVerPending";
+
+std::string RecordName(const std::string& valueName) { return "HKEY_LOCAL_MACHINE\\" + kKey + "\\" + valueName; }
+
+void WriteRecord(Frame& frame, const std::string& valueName, const std::string& value) {
     std::string reason;
-    if (!frame.host.records.WriteString(key, valueName, version, reason))
-        TraceWriteFailure(frame, "HKEY_LOCAL_MACHINE\\" + key + "\\" + valueName, reason);
+    if (!frame.host.records.WriteString(kKey, valueName, value, reason))
+        TraceWriteFailure(frame, RecordName(valueName), reason);
+}
+
+}  // namespace
+
+void WriteFirmwareVersionRecord(Frame& frame, const std::string& version) {
+    WriteRecord(frame, kVersionValue, version);
+}
+
+void WritePendingUpdateRecord(Frame& frame, const std::string& version) { WriteRecord(frame, kPendingValue, version); }
+
+void RemovePendingUpdateRecord(Frame& frame) {
+    std::string reason;
+    if (!frame.host.records.RemoveValue(kKey, kPendingValue, reason))
+        frame.diagnosticTrace.Append("Cannot remove " + RecordName(kPendingValue) + " - " + reason);
+}
+
+std::optional<std::string> PendingUpdate(Frame& frame) {
+    std::string version;
+    std::string reason;
+    switch (frame.host.records.ReadString(kKey, kPendingValue, version, reason)) {
+        case RecordRead::Found: return version;
+        case RecordRead::Absent: return std::nullopt;
+        case RecordRead::Failed: break;
+    }
+    frame.diagnosticTrace.Append("Cannot read " + RecordName(kPendingValue) + " - " + reason +
+                                 ": taken as an update not verified");
+    return std::string();
 }
 
 }  // namespace nuv

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -35,20 +36,28 @@ bool KeyFolder(const fs::path& root, const std::string& keyPath, fs::path& folde
 
 }  // namespace
 
-bool FileRecordStore::WriteString(const std::string& keyPath, const std::string& valueName,
-                                  const std::string& value, std::string& reason) {
+bool FileRecordStore::ValueFile(const std::string& keyPath, const std::string& valueName, fs::path& file,
+                                std::string& reason) const {
     fs::path folder;
     if (!KeyFolder(root_, keyPath, folder) || !PlainName(valueName)) {
         reason = "invalid key or value name";
         return false;
     }
+    file = folder / valueName;
+    return true;
+}
+
+bool FileRecordStore::WriteString(const std::string& keyPath, const std::string& valueName,
+                                  const std::string& value, std::string& reason) {
+    fs::path file;
+    if (!ValueFile(keyPath, valueName, file, reason)) return false;
+    const fs::path folder = file.parent_path();
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
         reason = error.message();
         return false;
     }
-    const fs::path file = folder / valueName;
     const fs::path temporary = folder / (valueName + ".new");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -66,6 +75,44 @@ bool FileRecordStore::WriteString(const std::string& keyPath, const std::string&
         reason = error.message();
         std::error_code ignored;
         fs::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+RecordRead FileRecordStore::ReadString(const std::string& keyPath, const std::string& valueName, std::string& value,
+                                       std::string& reason) {
+    fs::path file;
+    if (!ValueFile(keyPath, valueName, file, reason)) return RecordRead::Failed;
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (status.type() == fs::file_type::not_found) return RecordRead::Absent;
+    if (error) {
+        reason = error.message();
+        return RecordRead::Failed;
+    }
+    if (status.type() != fs::file_type::regular) {
+        reason = file.string() + " is not a file";
+        return RecordRead::Failed;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        reason = "cannot read " + file.string();
+        return RecordRead::Failed;
+    }
+    value = std::move(text);
+    return RecordRead::Found;
+}
+
+bool FileRecordStore::RemoveValue(const std::string& keyPath, const std::string& valueName, std::string& reason) {
+    fs::path file;
+    if (!ValueFile(keyPath, valueName, file, reason)) return false;
+    std::error_code error;
+    fs::remove(file, error);
+    // A key folder that is missing, or not a folder, holds no such value.
+    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+        reason = error.message();
         return false;
     }
     return true;

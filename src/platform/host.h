@@ -68,13 +68,20 @@ public:
                                    const std::string& key, const std::string& defaultText) = 0;
 };
 
-// The version record: one string value under the local machine hive.
+enum class RecordRead { Found, Absent, Failed };
+
+// The version records: string values under the local machine hive.
 class RecordStore {
 public:
     virtual ~RecordStore() = default;
     // Creates the key when missing. On failure returns false and fills reason.
     virtual bool WriteString(const std::string& keyPath, const std::string& valueName,
                              const std::string& value, std::string& reason) = 0;
+    // Absent when the key or the value is not there; Failed fills reason.
+    virtual RecordRead ReadString(const std::string& keyPath, const std::string& valueName, std::string& value,
+                                  std::string& reason) = 0;
+    // A value or key that is not there counts as removed. On failure returns false and fills reason.
+    virtual bool RemoveValue(const std::string& keyPath, const std::string& valueName, std::string& reason) = 0;
 };
 
 // Keep-awake requests (execution-state flags), task-kill launch, console output.

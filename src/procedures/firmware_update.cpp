@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/readback_dump.h"
+#include "app/version_record.h"
 #include "image/image_fields.h"
 #include "procedures/exit_codes.h"
 #include "procedures/firmware_attempts.h"
@@ -40,12 +41,30 @@ OemVersions ReportedVersions(const FirmwareWork& work, int32_t switchMode) {
     return {TextOf(work.newOemVersion), TextOf(work.oldOemVersion), true};
 }
 
+// Before the flash first changes. The OEM version lies on an early page: a
+// run cut off after it leaves a device that shows the new version over old or
+// erased code, and the record keeps the next run from believing it.
+void NotePendingUpdate(ProcedureContext& context, const FirmwareWork& work) {
+    const int32_t mode = context.frame.settings.SwitchMode;
+    if (mode == switch_mode::kVerifyOnly) return;
+    WritePendingUpdateRecord(context.frame, mode == switch_mode::kEraseOnly ? "" : TextOf(work.newOemVersion));
+}
+
+// A verified read-back proves the flash holds the whole image, in a
+// verify-only run too; an erased flash holds none.
+void NoteVerifiedImage(ProcedureContext& context, bool verified) {
+    if (verified && context.frame.settings.SwitchMode != switch_mode::kEraseOnly)
+        RemovePendingUpdateRecord(context.frame);
+}
+
 // Programs and verifies the prepared range, then closes the run.
 void ProgramAndClose(ProcedureContext& context, FirmwareWork work) {
     context.frame.operatorMessages.Append(StartLine(work.range));
     Clock& clock = context.session.clock;
     const uint32_t started = clock.TickCount();
+    NotePendingUpdate(context, work);
     const bool verified = ProgramAndVerify(context, work);
+    NoteVerifiedImage(context, verified);
     const OemVersions versions = ReportedVersions(work, context.frame.settings.SwitchMode);
     work = FirmwareWork{};
     AppendToBothLogs(context, TotalTimeLine(clock.TickCount() - started));

@@ -22,6 +22,8 @@ struct ImageSelection {
     int32_t candidateCount = 0;
     // -1 no version decision, 0 none newer (or the same version), 1 a newer or different image.
     int32_t versionDecision = -1;
+    // Rule V found the device only in flash mode: it has no version to choose by.
+    bool deviceInFlashMode = false;
 };
 
 // The path a slot's file is read from: the folder it was found in, and the

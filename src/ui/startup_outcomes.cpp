@@ -13,12 +13,17 @@ namespace nuv {
 
 namespace {
 
+constexpr const char* kNoVersionInFlashMode =
+    "The device is in flash mode: its firmware version cannot be read, so the update image cannot be chosen by "
+    "version.";
 constexpr const char* kNoImageForBoard =
     "Detect error - update the device doesn't meet the update condition, the device can't be updated.";
 
 RunEnding FinalOutcomeOf(const Program& program, const ImageSelection& selection) {
     const int32_t count = selection.candidateCount;
     if (count == kUpToDate) return {25, {"FW is up to date!"}, exit_codes::kUpToDate, CloseWhen::Pass};
+    if (count >= 2 && selection.deviceInFlashMode)
+        return {25, {kNoVersionInFlashMode}, exit_codes::kNoVersionInFlashMode};
     if (count >= 2) return {25, {"Not more than two update files in the same folder."}, exit_codes::kSeveralImages};
     if (program.session.connectionState == ConnectionState::NotConnected)
         return {25, {"Can not Find Device! - 1"}, exit_codes::kNoImageNoDevice};

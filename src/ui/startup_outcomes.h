@@ -9,7 +9,8 @@ struct Program;
 struct ImageSelection;
 
 // The final outcome of a selection that chose no single image: no image
-// (34), no image and no device (32), several images (33), up to date (35).
+// (34), no image and no device (32), several images (33), up to date (35),
+// several images for a device that the version rule found in flash mode (41).
 void ApplyFinalOutcome(Program& program, const ImageSelection& selection);
 
 // "##Checksum Error##" (36).

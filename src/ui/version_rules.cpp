@@ -39,6 +39,21 @@ double NumberAfter(const std::string& text, const std::string& project) {
     return ConvertToFloat(text.substr(std::min(project.size(), text.size())));
 }
 
+// An update begun on this machine and not verified: the device's version
+// text may be the one page it got, over old or erased code.
+bool DeviceVersionUntrusted(Program& program) {
+    const std::optional<std::string> pending = PendingUpdate(program);
+    if (!pending) return false;
+    program.diagnosticTrace.Append("An update to \"" + *pending +
+                                   "\" was begun and not verified: the device's version is not trusted");
+    return true;
+}
+
+void Choose(ImageSelection& selection, int slot) {
+    selection.candidateFiles[0] = selection.candidateFiles[static_cast<std::size_t>(slot)];
+    selection.versionDecision = 1;
+}
+
 void CompareWithDevice(Program& program, ImageSelection& selection, const std::string& device) {
     if (const std::optional<int32_t> project = ProjectOf(program.settings, device)) program.projectIndex = *project;
     if (program.projectIndex == -1) {
@@ -46,16 +61,23 @@ void CompareWithDevice(Program& program, ImageSelection& selection, const std::s
         return;
     }
     const std::string& project = program.settings.ProjectNames[static_cast<std::size_t>(program.projectIndex)];
+    std::optional<int> sameVersion;
     for (int slot = 0; slot < selection.candidateCount; ++slot) {
         const std::string image = ReadCandidateVersionText(program, CandidatePath(selection, slot));
         if (image.rfind(project, 0) != 0) continue;
         selection.versionDecision = 0;
-        if (NumberAfter(image, project) > NumberAfter(device, project)) {
-            selection.candidateFiles[0] = selection.candidateFiles[static_cast<std::size_t>(slot)];
-            selection.versionDecision = 1;
-            return;
-        }
+        const double imageNumber = NumberAfter(image, project);
+        const double deviceNumber = NumberAfter(device, project);
+        if (imageNumber > deviceNumber) return Choose(selection, slot);
+        if (imageNumber == deviceNumber && !sameVersion) sameVersion = slot;
     }
+    if (selection.versionDecision != 0 || !DeviceVersionUntrusted(program)) return;
+    // Never "up to date": the image of the version the device shows finishes
+    // the update; without one, no image is chosen.
+    if (sameVersion)
+        Choose(selection, *sameVersion);
+    else
+        selection.versionDecision = -1;
 }
 
 }  // namespace
@@ -67,8 +89,14 @@ std::string ReadCandidateVersionText(Program& program, const std::string& path) 
 }
 
 void ApplyVersionRule(Program& program, ImageSelection& selection) {
-    if (const std::optional<std::string> device = ConnectAndReadDeviceVersion(program))
-        CompareWithDevice(program, selection, *device);
+    const std::optional<std::string> device = ConnectAndReadDeviceVersion(program);
+    if (program.session.connectionState == ConnectionState::Flash) {
+        // No version to compare, and no working firmware to keep: the one
+        // candidate repairs the device; of several, none can be chosen.
+        selection.deviceInFlashMode = true;
+        return;
+    }
+    if (device) CompareWithDevice(program, selection, *device);
     selection.candidateCount = selection.versionDecision == -1 ? 0
                                : selection.versionDecision == 0 ? kUpToDate
                                                                 : 1;
@@ -79,7 +107,7 @@ void ApplySameVersionRule(Program& program, ImageSelection& selection) {
     if (device && selection.candidateCount == 1) {
         const std::string image = ReadCandidateVersionText(program, CandidatePath(selection, 0));
         selection.versionDecision = 1;
-        if (image == *device) {
+        if (image == *device && !DeviceVersionUntrusted(program)) {
             selection.versionDecision = 0;
             WriteFirmwareVersionRecord(program, *device);
         }

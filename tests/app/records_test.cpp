@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/exit_code.h"
@@ -127,6 +129,36 @@ TEST(VersionRecord, RefusedWriteIsTraced) {
     WriteFirmwareVersionRecord(f.frame, "x");
     EXPECT_EQ(f.frame.diagnosticTrace.lines,
               std::vector<std::string>{"Cannot write HKEY_LOCAL_MACHINE\\SOFTWARE\\NUV\\DRAV\\FWVer - access denied"});
+}
+
+TEST(PendingUpdateRecord, StandsBesideFwVerUntilRemoved) {
+    FrameFixture f;
+    EXPECT_EQ(PendingUpdate(f.frame), std::nullopt);
+    WritePendingUpdateRecord(f.frame, "NUV-FW 1.07");
+    EXPECT_EQ(f.virtualHost.records.values.at("SOFTWARE\\NUV\\DRAV\\FWVerPending"), "NUV-FW 1.07");
+    EXPECT_EQ(PendingUpdate(f.frame), "NUV-FW 1.07");
+    WritePendingUpdateRecord(f.frame, "");   // an erase-only run's
+    EXPECT_EQ(PendingUpdate(f.frame), "");
+    RemovePendingUpdateRecord(f.frame);
+    RemovePendingUpdateRecord(f.frame);   // one that is gone is removed already
+    EXPECT_EQ(PendingUpdate(f.frame), std::nullopt);
+    EXPECT_TRUE(f.frame.diagnosticTrace.lines.empty());
+}
+
+// A store that cannot be read must not let a half-written device pass as up
+// to date: its record counts as there.
+TEST(PendingUpdateRecord, ARefusingStoreIsTracedAndReadsAsPending) {
+    FrameFixture f;
+    f.virtualHost.records.failingKeys["SOFTWARE\\NUV\\DRAV"] = true;
+    WritePendingUpdateRecord(f.frame, "x");
+    RemovePendingUpdateRecord(f.frame);
+    EXPECT_EQ(PendingUpdate(f.frame), "");
+    const std::string record = "HKEY_LOCAL_MACHINE\\SOFTWARE\\NUV\\DRAV\\FWVerPending";
+    EXPECT_EQ(f.frame.diagnosticTrace.lines,
+              (std::vector<std::string>{"Cannot write " + record + " - access denied",
+                                        "Cannot remove " + record + " - access denied",
+                                        "Cannot read " + record +
+                                            " - access denied: taken as an update not verified"}));
 }
 
 TEST(ReadBackDump, HoldsExactlyTheBytesInTheWorkingFolder) {

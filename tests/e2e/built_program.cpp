@@ -36,6 +36,8 @@ fs::path PlacedProgram(const std::string& folder) { return fs::path(folder) / fs
 const char* const kStdoutFile = "e2e-stdout.txt";
 const char* const kStderrFile = "e2e-stderr.txt";
 
+const char* const kRecordValues[] = {"FWVer", "FWVerPending"};
+
 #ifdef _WIN32
 
 const char* const kRecordKey = "SOFTWARE\\NUV\\DRAV";
@@ -92,8 +94,8 @@ ProgramRun Start(const std::string& folder, const std::vector<std::string>& args
 
 #else
 
-fs::path RecordFile(const std::string& stateHome) {
-    return fs::path(stateHome) / "NUVDravFlasher/registry/HKEY_LOCAL_MACHINE/SOFTWARE/NUV/DRAV/FWVer";
+fs::path RecordFile(const std::string& stateHome, const std::string& valueName) {
+    return fs::path(stateHome) / "NUVDravFlasher/registry/HKEY_LOCAL_MACHINE/SOFTWARE/NUV/DRAV" / valueName;
 }
 
 // In the child: its folder, its output files, its record store, a time limit.
@@ -169,10 +171,10 @@ ProgramRun RunPlacedProgram(const std::string& folder, const std::vector<std::st
 
 #ifdef _WIN32
 
-std::optional<std::string> ReadVersionRecord(const std::string&) {
+std::optional<std::string> ReadVersionRecord(const std::string&, const std::string& valueName) {
     char value[256] = {};
     DWORD size = sizeof(value);
-    if (::RegGetValueA(HKEY_LOCAL_MACHINE, kRecordKey, "FWVer", RRF_RT_REG_SZ, nullptr, value, &size) !=
+    if (::RegGetValueA(HKEY_LOCAL_MACHINE, kRecordKey, valueName.c_str(), RRF_RT_REG_SZ, nullptr, value, &size) !=
         ERROR_SUCCESS)
         return std::nullopt;
     return std::string(value);
@@ -181,21 +183,21 @@ std::optional<std::string> ReadVersionRecord(const std::string&) {
 void ClearVersionRecord(const std::string&) {
     HKEY key = nullptr;
     if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    ::RegDeleteValueA(key, "FWVer");
+    for (const char* valueName : kRecordValues) ::RegDeleteValueA(key, valueName);
     ::RegCloseKey(key);
 }
 
 #else
 
-std::optional<std::string> ReadVersionRecord(const std::string& stateHome) {
-    const fs::path file = RecordFile(stateHome);
+std::optional<std::string> ReadVersionRecord(const std::string& stateHome, const std::string& valueName) {
+    const fs::path file = RecordFile(stateHome, valueName);
     if (!fs::exists(file)) return std::nullopt;
     return ReadWhole(file);
 }
 
 void ClearVersionRecord(const std::string& stateHome) {
     std::error_code ignored;
-    fs::remove(RecordFile(stateHome), ignored);
+    for (const char* valueName : kRecordValues) fs::remove(RecordFile(stateHome, valueName), ignored);
 }
 
 #endif

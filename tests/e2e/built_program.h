@@ -31,11 +31,12 @@ void PlaceBuiltProgram(const std::string& folder);
 ProgramRun RunPlacedProgram(const std::string& folder, const std::vector<std::string>& args,
                             const std::string& stateHome);
 
-// The version record "FWVer" the program left: on Windows the registry value,
-// elsewhere the file under stateHome; nullopt when none was written.
-std::optional<std::string> ReadVersionRecord(const std::string& stateHome);
+// A value the program left beside its version record ("FWVer", or the
+// pending-update record "FWVerPending"): on Windows the registry value,
+// elsewhere the file under stateHome; nullopt when there is none.
+std::optional<std::string> ReadVersionRecord(const std::string& stateHome, const std::string& valueName = "FWVer");
 
-// Removes the version record, so that a run shows whether it wrote one.
+// Removes both records, so that a run shows whether it wrote one.
 void ClearVersionRecord(const std::string& stateHome);
 
 }  // namespace nuv::testing

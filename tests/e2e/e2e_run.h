@@ -70,6 +70,8 @@ struct E2eRun {
     }
 
     std::optional<std::string> VersionRecord() const { return ReadVersionRecord(stateHome()); }
+    // The record of an update begun and not yet verified.
+    std::optional<std::string> PendingRecord() const { return ReadVersionRecord(stateHome(), "FWVerPending"); }
 
     TempFolder folder;
 };

@@ -109,6 +109,16 @@ std::vector<RunCase> Cases() {
         {"NoDevice", "", {{"fw.bin", kNew}}, "MODE=ABSENT\n", kOld, {}, 1, kNotFound1, {}, std::nullopt, true},
         {"NoDeviceUnderVersionRule", kProject, {{"fw.bin", kNew}}, "MODE=ABSENT\n", kOld, {}, 32, kNotFound1, {},
          std::nullopt, false},
+        // A device left in flash mode has no version to compare and no working
+        // firmware: the one image beside the program repairs it; of several,
+        // none can be chosen by version.
+        {"FlashModeDeviceUnderVersionRule", kProject, {{"fw.bin", kNew}}, "MODE=FLASH\n", kOld, {}, 0, kUpdated,
+         {Written(kNew)}, "SH1.10", true},
+        {"FlashModeDeviceUnderVersionRuleWithTwoImages", kProject, {{"a.bin", older}, {"b.bin", newer}},
+         "MODE=FLASH\n", kOld, {}, 41,
+         {"The device is in flash mode: its firmware version cannot be read, so the update image cannot be chosen "
+          "by version."},
+         {}, std::nullopt, false},
         {"ChecksumFailure", "", {{"fw.bin", WithByte(kNew, 0x5000, kNew[0x5000] ^ 1)}}, "", kOld, {}, 36,
          {"##Checksum Error##"}, {}, std::nullopt, true},
         // Refusals before any flash change: the exit code says it, no result log.

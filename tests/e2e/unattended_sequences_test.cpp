@@ -1,6 +1,7 @@
 // The built program over more than one device state: an update cut off by
-// unplugging and finished by the next run, and a dock that brings two units
-// holding different versions.
+// unplugging and finished by the next run (also when the cut device still
+// starts its application firmware and shows the new version), and a dock
+// that brings two units holding different versions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +42,58 @@ TEST(UnattendedSequence, UpdateCutOffByUnpluggingIsFinishedByTheNextRun) {
     EXPECT_EQ(run.LastResultLog(), (Lines{"New OEM Version: SH1.10\n", "Old OEM Version: SH1.10\n", "Success"}));
     EXPECT_EQ(run.Read("hub/flash.img") == Patched(old, {Written(image)}), true) << "the image, over the boot region";
     EXPECT_EQ(run.VersionRecord(), "SH1.10");
+}
+
+// The OEM version text at 0x3100 lies in the 5th page written. An update cut
+// after it leaves a device that shows the new version while most of its
+// firmware is old or erased; if it still starts its application firmware,
+// neither version rule may call it up to date: the next run repairs it.
+TEST(UnattendedSequence, UpdateCutAfterTheVersionPageIsNotTakenAsUpToDate) {
+    const struct {
+        const char* name;
+        std::string config;
+    } rules[] = {
+        {"same-version rule", "[CHECKVERSION]\nDONOTUPDATETHESAMEVERSION=1\n"},
+        {"version rule", "[CHECKVERSION]\nPROJECTNAME1=SH\n"},
+    };
+    for (const auto& rule : rules) {
+        SCOPED_TRACE(rule.name);
+        E2eRun run;
+        const Bytes image = Firmware("SH1.10");
+        const Bytes old = OldFlash(image, "SH1.05");
+        run.Write("DRAV.ini", rule.config);
+        run.Write("fw.bin", image);
+        run.Write("hub/flash.img", old);
+        // Pulled out during the 10th page's program request; plugged in again, it
+        // starts its application firmware.
+        run.Write("hub/hub.ini",
+                  "[DEVICE1]\nFLASHFILE=flash.img\nRETURNMODE=APPLICATION\nFAULT1=PROGRAM #10 UNPLUG\n"
+                  "REPLUGAFTER=1000\n");
+
+        const ProgramRun first = run.Run();
+        ASSERT_TRUE(first.started) << first.standardError;
+        EXPECT_EQ(first.exitCode, 16u) << first.standardError;
+        EXPECT_EQ(run.VersionRecord(), std::nullopt);
+        EXPECT_EQ(run.PendingRecord(), "SH1.10") << "the update was begun and not verified";
+        const Bytes cutOff = run.Read("hub/flash.img");
+        const size_t version = static_cast<size_t>(kOemVersionOffset);
+        ASSERT_EQ(Slice(cutOff, version, version + 32), Slice(image, version, version + 32))
+            << "the device shows the new version";
+
+        run.Write("hub/hub.ini", "[DEVICE1]\nFLASHFILE=flash.img\n");
+        const ProgramRun second = run.Run();
+        ASSERT_TRUE(second.started) << second.standardError;
+        EXPECT_EQ(second.exitCode, 0u) << second.standardError;
+        EXPECT_EQ(run.LastResultLog(), (Lines{"New OEM Version: SH1.10\n", "Old OEM Version: SH1.10\n", "Success"}));
+        EXPECT_EQ(run.Read("hub/flash.img") == Patched(old, {Written(image)}), true)
+            << "the image, over the boot region";
+        EXPECT_EQ(run.VersionRecord(), "SH1.10");
+        EXPECT_EQ(run.PendingRecord(), std::nullopt) << "removed once the image was verified";
+
+        // Now it is up to date.
+        const ProgramRun third = run.Run();
+        EXPECT_EQ(third.exitCode, 35u) << third.standardError;
+    }
 }
 
 // Docking under the version rule: the first unit is older and is updated;

@@ -20,6 +20,44 @@ TEST(FileRecordStore, KeepsEachValueAsAFileUnderItsKeyFolders) {
     EXPECT_EQ(folder.Read("HKLM/SOFTWARE/NUV/DRAV/FWVer"), "");
 }
 
+TEST(FileRecordStore, ReadsAndRemovesAValueWithoutTouchingItsNeighbours) {
+    TempFolder folder;
+    FileRecordStore store(folder.Path("HKLM"));
+    const std::string key = "SOFTWARE\\NUV\\DRAV";
+    std::string value = "untouched";
+    std::string reason;
+    EXPECT_EQ(store.ReadString(key, "FWVerPending", value, reason), RecordRead::Absent) << "no key yet";
+    EXPECT_TRUE(store.RemoveValue(key, "FWVerPending", reason)) << reason;
+    ASSERT_TRUE(store.WriteString(key, "FWVer", "1.07", reason)) << reason;
+    EXPECT_EQ(store.ReadString(key, "FWVerPending", value, reason), RecordRead::Absent) << "the key, not the value";
+    EXPECT_EQ(value, "untouched");
+
+    for (const std::string written : {"", "SH 1.10\n"}) {
+        ASSERT_TRUE(store.WriteString(key, "FWVerPending", written, reason)) << reason;
+        EXPECT_EQ(store.ReadString(key, "FWVerPending", value, reason), RecordRead::Found);
+        EXPECT_EQ(value, written);
+    }
+    EXPECT_TRUE(store.RemoveValue(key, "FWVerPending", reason)) << reason;
+    EXPECT_EQ(store.ReadString(key, "FWVerPending", value, reason), RecordRead::Absent);
+    EXPECT_FALSE(folder.Exists("HKLM/SOFTWARE/NUV/DRAV/FWVerPending"));
+    EXPECT_EQ(folder.Read("HKLM/SOFTWARE/NUV/DRAV/FWVer"), "1.07");
+}
+
+// A value that is not a file cannot be read or removed: never taken as absent.
+TEST(FileRecordStore, AValueThatIsNotAFileIsAFailureWithAReason) {
+    TempFolder folder;
+    folder.MakeFolder("HKLM/SOFTWARE/NUV/DRAV/FWVerPending");
+    folder.Write("HKLM/SOFTWARE/NUV/DRAV/FWVerPending/inside", "x");
+    FileRecordStore store(folder.Path("HKLM"));
+    std::string value;
+    std::string reason;
+    EXPECT_EQ(store.ReadString("SOFTWARE\\NUV\\DRAV", "FWVerPending", value, reason), RecordRead::Failed);
+    EXPECT_FALSE(reason.empty());
+    reason.clear();
+    EXPECT_FALSE(store.RemoveValue("SOFTWARE\\NUV\\DRAV", "FWVerPending", reason));
+    EXPECT_FALSE(reason.empty());
+}
+
 TEST(FileRecordStore, RefusesWhatItCannotStoreWithAReason) {
     TempFolder folder;
     folder.Write("blocked", "a file where a key folder should go");
@@ -35,6 +73,16 @@ TEST(FileRecordStore, RefusesWhatItCannotStoreWithAReason) {
         FileRecordStore store(c.root);
         std::string reason;
         EXPECT_FALSE(store.WriteString(c.key, c.value, "v", reason)) << c.key;
+        EXPECT_FALSE(reason.empty());
+    }
+    // Names that would leave the root are refused for reading and removing too.
+    for (const auto& c : cases) {
+        if (c.root != folder.Path("HKLM")) continue;
+        FileRecordStore store(c.root);
+        std::string value;
+        std::string reason;
+        EXPECT_EQ(store.ReadString(c.key, c.value, value, reason), RecordRead::Failed) << c.key;
+        EXPECT_FALSE(store.RemoveValue(c.key, c.value, reason)) << c.key;
         EXPECT_FALSE(reason.empty());
     }
     EXPECT_FALSE(folder.Exists("x"));

@@ -35,13 +35,15 @@ Lines RunLines(std::initializer_list<Lines> parts) {
 }
 
 // Ends as a failed run does: the range erased again, the boot region and
-// the version record untouched, "Failure" alone in the log, ExitCode 16.
+// the version record untouched, the update left pending, "Failure" alone in
+// the log, ExitCode 16.
 void ExpectFailedRun(DefaultFamilyRun& run, const Bytes& old) {
     EXPECT_EQ(run.frame.exitCode, 16);
     EXPECT_TRUE(run.Blank(0x2000, kImageSize));
     EXPECT_TRUE(std::equal(old.begin(), old.begin() + 0x2000, run.flash().begin()));
     EXPECT_EQ(run.ResultLog(), Lines{"Failure"});
-    EXPECT_TRUE(run.records().empty());
+    EXPECT_EQ(run.Record("FWVer"), std::nullopt);
+    EXPECT_EQ(run.Record("FWVerPending"), "OEM-NEW");
     EXPECT_EQ(run.Count(wire::kFinishFlash), 0u);
     EXPECT_EQ(run.frame.operatorMessages.fontColour, colours::kRed);
 }
@@ -222,8 +224,7 @@ TEST(FirmwareUpdateAttempts, EraseOnlySucceedsOnlyOnABlankRange) {
         }, old);
         run.frame.settings.SwitchMode = 2;
         run.frame.settings.NeedErase = c.needErase;
-        const std::string record = "SOFTWARE\\NUV\\DRAV\\FWVer";
-        run.rig.virtualHost.records.values[record] = "OEM-OLD";
+        run.rig.virtualHost.records.values["SOFTWARE\\NUV\\DRAV\\FWVer"] = "OEM-OLD";
 
         FirmwareUpdate(run.context);
 
@@ -231,8 +232,10 @@ TEST(FirmwareUpdateAttempts, EraseOnlySucceedsOnlyOnABlankRange) {
         EXPECT_EQ(run.frame.exitCode, c.exitCode);
         EXPECT_EQ(run.Count(wire::kProgramPage), 0u);
         EXPECT_TRUE(run.Blank(0x2000, kImageSize));
-        // An erased device holds no firmware: the record no longer names the old one.
-        EXPECT_EQ(run.records().at(record), c.exitCode == 0 ? "" : "OEM-OLD");
+        // An erased device holds no firmware: the record no longer names the
+        // old one, and the pending record says it still needs an update.
+        EXPECT_EQ(run.Record("FWVer"), c.exitCode == 0 ? std::optional<std::string>("") : "OEM-OLD");
+        EXPECT_EQ(run.Record("FWVerPending"), "");
         if (c.exitCode != 0) continue;
         const Lines log = run.ResultLog();
         ASSERT_EQ(log.size(), 3u);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -142,6 +143,11 @@ struct ProcedureRig {
         return false;
     }
     const std::map<std::string, std::string>& records() { return rig.virtualHost.records.values; }
+    // A value under SOFTWARE\NUV\DRAV, or none.
+    std::optional<std::string> Record(const std::string& valueName) {
+        const auto found = records().find("SOFTWARE\\NUV\\DRAV\\" + valueName);
+        return found == records().end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
 
     TempFolder folder;
     sim::SimulatedHost rig{folder.path()};

@@ -170,6 +170,80 @@ TEST(SelectUpdateImage, SameVersionRule) {
     }
 }
 
+// An update begun on this machine and not verified may have written only
+// the page with the version text: the device's version is then no reason to
+// call it up to date, and the image of that version finishes the update.
+TEST(SelectUpdateImage, APendingUpdateIsNeverUpToDate) {
+    const struct {
+        const char* name;
+        bool versionRule;
+        std::vector<const char*> candidates;
+        int32_t count;
+        const char* chosen;
+        bool decidedByTheRecord;   // traced
+    } cases[] = {
+        {"same-version rule", false, {"ABC1.05"}, 1, "ABC1.05", true},
+        {"version rule, the device's version among older", true, {"ABC1.04", "ABC1.05"}, 1, "ABC1.05", true},
+        {"version rule, a newer one comes first", true, {"ABC1.06", "ABC1.05"}, 1, "ABC1.06", false},
+        {"version rule, only older ones", true, {"ABC1.04"}, 0, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequencerRig r;
+        if (c.versionRule) r.program.settings.ProjectNames[0] = "ABC";
+        r.program.settings.DoNotUpdateSameVersion = 1;
+        for (size_t i = 0; i < c.candidates.size(); ++i)
+            r.Image("c" + std::to_string(i) + ".bin", FirmwareImage(c.candidates[i], static_cast<uint32_t>(i)));
+        r.hub.AddDevice(DeviceWithVersion("ABC1.05"));
+        auto& records = r.sim.virtualHost.records.values;
+        records["SOFTWARE\\NUV\\DRAV\\FWVerPending"] = "ABC1.05";
+
+        const ImageSelection selection = SelectUpdateImage(r.program);
+
+        EXPECT_EQ(selection.candidateCount, c.count);
+        if (c.chosen) {
+            const std::string chosen = r.folder.Read(selection.candidateFiles[0]);
+            EXPECT_EQ(chosen.substr(0x3100, std::string(c.chosen).size()), c.chosen);
+        }
+        EXPECT_EQ(records.count("SOFTWARE\\NUV\\DRAV\\FWVer"), 0u) << "nothing verified, nothing recorded";
+        const std::string line =
+            "An update to \"ABC1.05\" was begun and not verified: the device's version is not trusted";
+        EXPECT_EQ(std::count(r.trace().begin(), r.trace().end(), line), c.decidedByTheRecord ? 1 : 0);
+    }
+}
+
+// A device found only in flash mode gives no version and runs no firmware:
+// the one image beside the program is taken; several stay several, marked so
+// that the run can say why none was chosen.
+TEST(SelectUpdateImage, VersionRuleTakesTheOnlyImageForADeviceInFlashMode) {
+    const struct {
+        const char* name;
+        std::vector<const char*> candidates;
+        int32_t count;
+    } cases[] = {
+        {"one image", {"ABC1.10"}, 1},
+        {"two images", {"ABC1.10", "ABC1.20"}, 2},
+        {"no image", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequencerRig r;
+        r.program.settings.ProjectNames[0] = "ABC";
+        for (size_t i = 0; i < c.candidates.size(); ++i)
+            r.Image("c" + std::to_string(i) + ".bin", FirmwareImage(c.candidates[i], static_cast<uint32_t>(i)));
+        r.hub.AddDevice(DeviceWithVersion("", sim::Family::Default, sim::HubMode::Flash));
+
+        const ImageSelection selection = SelectUpdateImage(r.program);
+
+        EXPECT_EQ(selection.candidateCount, c.count);
+        EXPECT_TRUE(selection.deviceInFlashMode);
+        EXPECT_EQ(r.program.session.connectionState, ConnectionState::Flash);
+        if (c.count == 1) {
+            EXPECT_EQ(CandidatePath(selection, 0), r.folder.Path("c0.bin"));
+        }
+    }
+}
+
 // The board number (the revision's high byte) against PELMORA_BCDDEVICE
 // picks the folder; without a device the default patch does.
 TEST(SelectUpdateImage, BoardRuleChoosesTheFolderByRevision) {

@@ -31,6 +31,9 @@ const std::vector<DocumentedCode>& Table() {
          {"The update waits for the operator's confirmation (CTRL and Update), which a hidden window (/S) "
           "cannot get."}},
         {40, Log::None, {}},
+        {41, Log::OneOf,
+         {"The device is in flash mode: its firmware version cannot be read, so the update image cannot be chosen "
+          "by version."}},
         {42, Log::OneOf, {"A parameter image cannot be written in docking mode."}},
         {161, Log::None, {}},
         {162, Log::None, {}},

@@ -2,6 +2,7 @@
 // Records what the program asked of the system so tests can read it back.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,20 +20,44 @@
 
 namespace nuv {
 
-// Version records kept in memory; a key path listed in failingKeys refuses writes.
+// Version records kept in memory; a key path listed in failingKeys refuses
+// every access. onChange, when set, sees every value written or removed.
 class MemoryRecordStore : public RecordStore {
 public:
     bool WriteString(const std::string& keyPath, const std::string& valueName,
                      const std::string& value, std::string& reason) override {
-        if (failingKeys.count(keyPath)) {
-            reason = "access denied";
-            return false;
-        }
-        values[keyPath + "\\" + valueName] = value;
+        if (Refused(keyPath, reason)) return false;
+        values[PathOf(keyPath, valueName)] = value;
+        if (onChange) onChange(PathOf(keyPath, valueName), value);
+        return true;
+    }
+    RecordRead ReadString(const std::string& keyPath, const std::string& valueName, std::string& value,
+                          std::string& reason) override {
+        if (Refused(keyPath, reason)) return RecordRead::Failed;
+        const auto found = values.find(PathOf(keyPath, valueName));
+        if (found == values.end()) return RecordRead::Absent;
+        value = found->second;
+        return RecordRead::Found;
+    }
+    bool RemoveValue(const std::string& keyPath, const std::string& valueName, std::string& reason) override {
+        if (Refused(keyPath, reason)) return false;
+        const bool removed = values.erase(PathOf(keyPath, valueName)) != 0;
+        if (removed && onChange) onChange(PathOf(keyPath, valueName), std::nullopt);
         return true;
     }
     std::map<std::string, std::string> values;
     std::map<std::string, bool> failingKeys;
+    std::function<void(const std::string& path, const std::optional<std::string>& value)> onChange;
+
+private:
+    static std::string PathOf(const std::string& keyPath, const std::string& valueName) {
+        return keyPath + "\\" + valueName;
+    }
+    bool Refused(const std::string& keyPath, std::string& reason) const {
+        if (!failingKeys.count(keyPath)) return false;
+        reason = "access denied";
+        return true;
+    }
 };
 
 class RecordingSystemServices : public SystemServices {

@@ -44,6 +44,28 @@ TEST(RegistryRecordStoreTest, WritesStringValueCreatingTheKey) {
     DeleteKey("SOFTWARE\\NUV");
 }
 
+TEST(RegistryRecordStoreTest, ReadsAndRemovesAValueWithoutTouchingItsNeighbours) {
+    DeleteKey("SOFTWARE\\NUV");
+    RegistryRecordStore store;
+    std::string value = "untouched";
+    std::string reason;
+    EXPECT_EQ(store.ReadString(kKey, "FWVerPending", value, reason), RecordRead::Absent) << "no key yet";
+    EXPECT_TRUE(store.RemoveValue(kKey, "FWVerPending", reason)) << reason;
+    ASSERT_TRUE(store.WriteString(kKey, "FWVer", "1.07", reason)) << reason;
+    EXPECT_EQ(store.ReadString(kKey, "FWVerPending", value, reason), RecordRead::Absent) << "the key, not the value";
+    EXPECT_EQ(value, "untouched");
+
+    for (const std::string& written : {std::string(), std::string(300, 'v')}) {
+        ASSERT_TRUE(store.WriteString(kKey, "FWVerPending", written, reason)) << reason;
+        EXPECT_EQ(store.ReadString(kKey, "FWVerPending", value, reason), RecordRead::Found) << reason;
+        EXPECT_EQ(value, written);
+    }
+    EXPECT_TRUE(store.RemoveValue(kKey, "FWVerPending", reason)) << reason;
+    EXPECT_EQ(store.ReadString(kKey, "FWVerPending", value, reason), RecordRead::Absent);
+    EXPECT_EQ(ReadBack(kKey, "FWVer").text, "1.07");
+    DeleteKey("SOFTWARE\\NUV");
+}
+
 TEST(RegistryRecordStoreTest, FailureNamesTheSystemReason) {
     // A key name longer than the registry allows for one component.
     const std::string tooLong = "SOFTWARE\\NUV\\" + std::string(300, 'k');
