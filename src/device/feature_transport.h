@@ -14,7 +14,7 @@ constexpr uint32_t kTransportRetryPauseMs = 100;
 
 // Sends (send = true) or fetches one 64-byte feature report with the given
 // report ID; payload holds length bytes (at most 63). Up to ten attempts.
-bool FeatureTransport(DeviceSession& session, DeviceHandle handle, bool send, uint8_t reportId,
+[[nodiscard]] bool FeatureTransport(DeviceSession& session, DeviceHandle handle, bool send, uint8_t reportId,
                       uint8_t* payload, uint8_t length);
 
 }  // namespace nuv

@@ -20,15 +20,15 @@ void AppendToBothLogs(ProcedureContext& context, const std::string& line);
 ProgressReport ProgressBar(ProcedureContext& context);
 
 // Erases blockCount 1 KB blocks from address. False when the request failed.
-bool EraseRange(ProcedureContext& context, uint32_t address, uint16_t blockCount);
+[[nodiscard]] bool EraseRange(ProcedureContext& context, uint32_t address, uint16_t blockCount);
 
 // Programs the bytes from address on. False when a request failed; a page
 // whose buffer sum disagreed stops the loop but is left to the read-back
 // comparison, which finds the page not programmed.
-bool WriteRange(ProcedureContext& context, uint32_t address, std::span<const uint8_t> bytes);
+[[nodiscard]] bool WriteRange(ProcedureContext& context, uint32_t address, std::span<const uint8_t> bytes);
 
 // Reads destination.size() bytes from address. False when a read failed;
 // the destination then holds zeros, never a stale or partial answer.
-bool ReadRange(ProcedureContext& context, uint32_t address, std::span<uint8_t> destination);
+[[nodiscard]] bool ReadRange(ProcedureContext& context, uint32_t address, std::span<uint8_t> destination);
 
 }  // namespace nuv

@@ -10,10 +10,10 @@ struct DeviceSession;
 
 // Asks the firmware to switch to flash mode (REPORTID), then pauses 1000 ms
 // so the device can show its flash-mode interface. True when the send succeeded.
-bool EnterFlashMode(DeviceSession& session);
+[[nodiscard]] bool EnterFlashMode(DeviceSession& session);
 
 // Where the device keeps its parameter area, as ParameterControl reports it.
-struct ParameterArea {
+struct [[nodiscard]] ParameterArea {
     uint32_t flashAddress = 0;   // eFlash address of the parameter area
     uint32_t bufferAddress = 0;  // parameter buffer in device memory
     uint8_t length = 0;          // bytes in the area
@@ -27,6 +27,6 @@ struct ParameterArea {
 ParameterArea ParameterControl(DeviceSession& session, uint8_t selector);
 
 // Writes one byte of device memory (fixed report ID). True when the send succeeded.
-bool WriteMemoryByte(DeviceSession& session, uint32_t address, uint8_t value);
+[[nodiscard]] bool WriteMemoryByte(DeviceSession& session, uint32_t address, uint8_t value);
 
 }  // namespace nuv

@@ -42,6 +42,6 @@ ConnectOutcome ConnectFlashMode(DeviceSession& session);
 
 // Sends the handshake string on the MAININDEX slot and reads the answer: true
 // when it is echoed (expectEcho) or when it is not (!expectEcho).
-bool DeviceHandshake(DeviceSession& session, bool expectEcho);
+[[nodiscard]] bool DeviceHandshake(DeviceSession& session, bool expectEcho);
 
 }  // namespace nuv

@@ -11,21 +11,21 @@ namespace nuv {
 struct DeviceSession;
 
 // Empties the device's page buffer (PageMirror becomes all 0xFF).
-bool ClearPageBuffer(DeviceSession& session);
+[[nodiscard]] bool ClearPageBuffer(DeviceSession& session);
 
 // Loads count bytes into the page buffer at offset, mirrors them in
 // PageMirror, then pauses WRITEFLASHDATADELAY ms. Refused without any change
 // when count exceeds what one report holds (59) or offset + count exceeds the page.
-bool LoadPageBuffer(DeviceSession& session, uint16_t offset, uint8_t count, const uint8_t* data);
+[[nodiscard]] bool LoadPageBuffer(DeviceSession& session, uint16_t offset, uint8_t count, const uint8_t* data);
 
 // Erases blockCount 1 KB blocks from address; pauses 5 ms.
-bool EraseBlocks(DeviceSession& session, uint32_t address, uint16_t blockCount);
+[[nodiscard]] bool EraseBlocks(DeviceSession& session, uint32_t address, uint16_t blockCount);
 
 // Writes the page buffer to flash at address; pauses 5 ms.
-bool ProgramPage(DeviceSession& session, uint32_t address, uint16_t length);
+[[nodiscard]] bool ProgramPage(DeviceSession& session, uint32_t address, uint16_t length);
 
 // Ends a verified update; the device returns to its application firmware.
-bool FinishFlash(DeviceSession& session);
+[[nodiscard]] bool FinishFlash(DeviceSession& session);
 
 // The device's 16-bit sum of its page buffer; answered is false when a
 // transfer failed (the sum then holds what the transfer left).
@@ -41,6 +41,6 @@ PageBufferSum PageBufferChecksum(DeviceSession& session);
 // repeats opcode, address and count in its answers (read_flash_echo.h), an
 // answer for another request is tried again, up to the transport's attempts;
 // when none is for this one, the result is false and destination unchanged.
-bool ReadFlash(DeviceSession& session, uint32_t address, uint8_t count, uint8_t* destination);
+[[nodiscard]] bool ReadFlash(DeviceSession& session, uint32_t address, uint8_t count, uint8_t* destination);
 
 }  // namespace nuv

@@ -16,18 +16,18 @@ constexpr int kReadTries = 101;
 // fetches the header and count bytes and, when the answer repeats address and
 // count, copies the count bytes read to destination. A count above what one
 // report holds (58) is refused without traffic. True when the bytes were copied.
-bool ReadMemory(DeviceSession& session, DeviceHandle handle, uint8_t reportId, uint32_t address,
+[[nodiscard]] bool ReadMemory(DeviceSession& session, DeviceHandle handle, uint8_t reportId, uint32_t address,
                 uint8_t count, uint8_t* destination);
 
 // One byte through the application firmware (fixed report ID), up to 101 tries.
-bool ReadParameterByte(DeviceSession& session, uint32_t address, uint8_t* destination);
+[[nodiscard]] bool ReadParameterByte(DeviceSession& session, uint32_t address, uint8_t* destination);
 
 // length bytes through the application firmware (REPORTID) in 10-byte
 // chunks; 101 failed tries in all end the block. The opcode follows the
 // starting address for the whole block.
-bool ReadMemoryBlock(DeviceSession& session, uint32_t address, uint8_t length, uint8_t* destination);
+[[nodiscard]] bool ReadMemoryBlock(DeviceSession& session, uint32_t address, uint8_t length, uint8_t* destination);
 
 // Three identification bytes in flash mode (flash report ID, slot 0), up to 101 tries.
-bool ReadIdentification(DeviceSession& session, uint32_t address, uint8_t* destination);
+[[nodiscard]] bool ReadIdentification(DeviceSession& session, uint32_t address, uint8_t* destination);
 
 }  // namespace nuv

@@ -22,7 +22,7 @@ constexpr int kReadChunk = 56;
 // at the first page whose buffer sum disagrees. data must hold length bytes.
 // True when every page that needed it was loaded, agreed and programmed
 // without a failed transfer; the read-back comparison stays the real check.
-bool ProgramPages(DeviceSession& session, uint32_t address, int32_t length, const uint8_t* data,
+[[nodiscard]] bool ProgramPages(DeviceSession& session, uint32_t address, int32_t length, const uint8_t* data,
                   const ProgressReport& progress = {});
 
 // Compares the device's page-buffer sum with PageMirror's: host sum minus
@@ -32,7 +32,7 @@ int32_t VerifyPageBuffer(DeviceSession& session);
 // Reads length bytes from address into destination, which must hold length
 // bytes. True when every read request went through; after a failed one the
 // destination holds whatever the transfer left.
-bool ReadFlashRange(DeviceSession& session, uint32_t address, int32_t length, uint8_t* destination,
+[[nodiscard]] bool ReadFlashRange(DeviceSession& session, uint32_t address, int32_t length, uint8_t* destination,
                     const ProgressReport& progress = {});
 
 // How a loop that stops at the first failed request ended.

@@ -222,4 +222,5 @@ if wanted high-dpi; then
 fi
 
 echo "== screen tests: $passed passed, $failed failed, $waiting waiting (screenshots in $out)"
-((failed == 0))
+# A step still waiting at its deadline saw nothing it could check: that is a failure too.
+((failed == 0 && waiting == 0))
