@@ -48,8 +48,8 @@ double ProgramAndReadBack(Rig& r, const std::vector<uint8_t>& image, std::vector
     for (int round = 0; round <= kRounds; ++round) {
         if (round == 1) start = CpuSeconds();
         r.rig.hub.traffic().Clear();
-        ProgramPages(r.program.session, kStart, kLength, image.data());
-        ReadFlashRange(r.program.session, kStart, kLength, back.data());
+        static_cast<void>(ProgramPages(r.program.session, kStart, kLength, image.data()));
+        static_cast<void>(ReadFlashRange(r.program.session, kStart, kLength, back.data()));
     }
     return CpuSeconds() - start;
 }

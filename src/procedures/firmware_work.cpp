@@ -12,10 +12,11 @@ namespace {
 
 constexpr int32_t kVectorTableHead = 2048;
 
-// length bytes read from the device at address, as a zero-terminated text buffer.
+// length bytes read from the device at address, as a zero-terminated text
+// buffer; empty when the read failed, never what a failed read left behind.
 VersionBuffer ReadDeviceText(ProcedureContext& context, uint32_t address, size_t length) {
     std::vector<uint8_t> bytes(length);
-    ReadRange(context, address, bytes);
+    if (!ReadRange(context, address, bytes)) std::fill(bytes.begin(), bytes.end(), 0);
     return ReadTextField(bytes, 0, length);
 }
 

@@ -29,7 +29,9 @@ void RemoveAndRescan(ProcedureContext& context) {
 void ReturnToApplication(ProcedureContext& context) {
     DeviceSession& session = context.session;
     const Settings& settings = context.frame.settings;
-    FinishFlash(session);
+    // The flash was verified before: a lost finishing request shows only in
+    // whether the device comes back, which is looked at below.
+    static_cast<void>(FinishFlash(session));
     if (settings.RemoveRescan != 0) Wait(context, kAfterFinishMs);
     context.window.ShowConnection(ConnectDevice(session, DeviceMode::Disconnect));
     Wait(context, settings.DelayMs);

@@ -54,7 +54,8 @@ ConnectOutcome AcceptApplicationDevice(DeviceSession& session, const ModeFacts& 
     if (!DeviceHandshake(session, true) && session.settings.ReportId != wire::kFixedReportId) {
         // Some firmware answers only on the fixed ID; keep it until the settings are read again.
         session.settings.ReportId = wire::kFixedReportId;
-        DeviceHandshake(session, true);
+        // The connection stands on the interface match; the handshake only greets.
+        static_cast<void>(DeviceHandshake(session, true));
     }
     const ConnectOutcome outcome = CheckImageSize(session, facts.sizes);
     if (outcome == ConnectOutcome::SizeRejected) session.diagnosticTrace.Append("Bin file size is not support!!");
@@ -93,7 +94,8 @@ ConnectOutcome ConnectDevice(DeviceSession& session, DeviceMode mode) {
             return ConnectOutcome::FlashMode;
         }
     }
-    if (mode == DeviceMode::Leave) DeviceHandshake(session, false);
+    // Leaving says goodbye whatever the device answers.
+    if (mode == DeviceMode::Leave) static_cast<void>(DeviceHandshake(session, false));
     return Disconnect(session);
 }
 
@@ -123,15 +125,18 @@ bool DeviceHandshake(DeviceSession& session, bool expectEcho) {
     std::array<uint8_t, kLength> answer{};
     Clock& clock = session.clock;
 
-    FeatureTransport(session, handle, true, reportId, request.data(), kLength);
-    clock.Sleep(kHandshakeStepMs);
-    FeatureTransport(session, handle, false, reportId, answer.data(), kLength);
+    // The answer's content decides, not the transfers: a failed first fetch
+    // leaves the zeroed answer, which holds no echo.
+    const auto exchange = [&] {
+        static_cast<void>(FeatureTransport(session, handle, true, reportId, request.data(), kLength));
+        clock.Sleep(kHandshakeStepMs);
+        static_cast<void>(FeatureTransport(session, handle, false, reportId, answer.data(), kLength));
+    };
+    exchange();
     clock.Sleep(kHandshakeStepMs);
     if (Echoed(answer.data()) != expectEcho) {
         request = wire::kHandshakeString;
-        FeatureTransport(session, handle, true, reportId, request.data(), kLength);
-        clock.Sleep(kHandshakeStepMs);
-        FeatureTransport(session, handle, false, reportId, answer.data(), kLength);
+        exchange();
     }
     clock.Sleep(kHandshakeStepMs);
     return Echoed(answer.data()) == expectEcho;

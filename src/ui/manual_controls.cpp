@@ -9,7 +9,9 @@
 namespace nuv {
 
 void Button2Click(Program& program) {
-    EnterFlashMode(program.session);   // includes its 1000 ms plain sleep
+    // Includes its 1000 ms plain sleep. Whether the device took the request
+    // shows in the search for its flash mode that follows.
+    static_cast<void>(EnterFlashMode(program.session));
     program.operatorMessages.Clear();
     program.operatorMessages.Append("Enter Flash Mode.");
     SetTimerEnabled(program, kTimer1, false);

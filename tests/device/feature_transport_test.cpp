@@ -135,8 +135,8 @@ TEST(WaitWithEvents, TimerTickWithTransfersInFlightRunsInsideTheWait) {
         tickTimes.push_back(f.now());
         uint8_t handshake[15];
         std::copy(std::begin(kHandshake), std::end(kHandshake), handshake);
-        FeatureTransport(f.session, f.handle, true, 0x5A, handshake, 15);
-        FeatureTransport(f.session, f.handle, false, 0x5A, handshake, 15);
+        static_cast<void>(FeatureTransport(f.session, f.handle, true, 0x5A, handshake, 15));
+        static_cast<void>(FeatureTransport(f.session, f.handle, false, 0x5A, handshake, 15));
     });
     loop.StartTimer(1, 40);
     const uint32_t start = f.now();

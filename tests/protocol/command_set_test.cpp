@@ -51,26 +51,26 @@ TEST(CommandSet, RequestLayoutsReportIdsAndPauses) {
         uint8_t reportId;
         uint32_t pauseMs;
     } cases[] = {
-        {"EnterFlashMode", HubMode::Application, [](DeviceSession& p) { EnterFlashMode(p); }, {0x09, 0x00}, 0x5B, 1000},
+        {"EnterFlashMode", HubMode::Application, [](DeviceSession& p) { static_cast<void>(EnterFlashMode(p)); }, {0x09, 0x00}, 0x5B, 1000},
         {"ReadMemoryBlock", HubMode::Application,
-         [](DeviceSession& p) { uint8_t b[2]; ReadMemoryBlock(p, 0x3100, 2, b); }, {0x05, 0x00, 0x31, 0x00, 0x02}, 0x5B, 0},
-        {"ParameterControl", HubMode::Application, [](DeviceSession& p) { ParameterControl(p, 1); }, {0x02, 0x01}, 0x5A, 200},
-        {"WriteMemoryByte", HubMode::Application, [](DeviceSession& p) { WriteMemoryByte(p, 0x201005, 0xAB); },
+         [](DeviceSession& p) { uint8_t b[2]; static_cast<void>(ReadMemoryBlock(p, 0x3100, 2, b)); }, {0x05, 0x00, 0x31, 0x00, 0x02}, 0x5B, 0},
+        {"ParameterControl", HubMode::Application, [](DeviceSession& p) { static_cast<void>(ParameterControl(p, 1)); }, {0x02, 0x01}, 0x5A, 200},
+        {"WriteMemoryByte", HubMode::Application, [](DeviceSession& p) { static_cast<void>(WriteMemoryByte(p, 0x201005, 0xAB)); },
          {0x06, 0x05, 0x10, 0x20, 0x01, 0xAB}, 0x5A, 0},
-        {"WriteMemoryByte high range", HubMode::Application, [](DeviceSession& p) { WriteMemoryByte(p, 0xF01234, 7); },
+        {"WriteMemoryByte high range", HubMode::Application, [](DeviceSession& p) { static_cast<void>(WriteMemoryByte(p, 0xF01234, 7)); },
          {0x08, 0x34, 0x12, 0xF0, 0x01, 0x07}, 0x5A, 0},
         {"ReadParameterByte", HubMode::Application,
-         [](DeviceSession& p) { uint8_t b; ReadParameterByte(p, 0x01FC05, &b); }, {0x05, 0x05, 0xFC, 0x01, 0x01}, 0x5A, 0},
-        {"ClearPageBuffer", HubMode::Flash, [](DeviceSession& p) { ClearPageBuffer(p); }, {0xC0}, 0, 0},
-        {"EraseBlocks", HubMode::Flash, [](DeviceSession& p) { EraseBlocks(p, 0x012345, 0x0102); },
+         [](DeviceSession& p) { uint8_t b; static_cast<void>(ReadParameterByte(p, 0x01FC05, &b)); }, {0x05, 0x05, 0xFC, 0x01, 0x01}, 0x5A, 0},
+        {"ClearPageBuffer", HubMode::Flash, [](DeviceSession& p) { static_cast<void>(ClearPageBuffer(p)); }, {0xC0}, 0, 0},
+        {"EraseBlocks", HubMode::Flash, [](DeviceSession& p) { static_cast<void>(EraseBlocks(p, 0x012345, 0x0102)); },
          {0xC2, 0x45, 0x23, 0x01, 0x02, 0x01}, 0, 5},
-        {"ProgramPage", HubMode::Flash, [](DeviceSession& p) { ProgramPage(p, 0x2400, 1024); },
+        {"ProgramPage", HubMode::Flash, [](DeviceSession& p) { static_cast<void>(ProgramPage(p, 0x2400, 1024)); },
          {0xC3, 0x00, 0x24, 0x00, 0x00, 0x04}, 0, 5},
-        {"FinishFlash", HubMode::Flash, [](DeviceSession& p) { FinishFlash(p); }, {0xC4}, 0, 0},
+        {"FinishFlash", HubMode::Flash, [](DeviceSession& p) { static_cast<void>(FinishFlash(p)); }, {0xC4}, 0, 0},
         {"PageBufferChecksum", HubMode::Flash, [](DeviceSession& p) { PageBufferChecksum(p); }, {0xD0}, 0, 0},
-        {"ReadFlash", HubMode::Flash, [](DeviceSession& p) { uint8_t b[3]; ReadFlash(p, 0x2000, 3, b); },
+        {"ReadFlash", HubMode::Flash, [](DeviceSession& p) { uint8_t b[3]; static_cast<void>(ReadFlash(p, 0x2000, 3, b)); },
          {0xD1, 0x00, 0x20, 0x00, 0x03, 0x00, 0x00, 0x00}, 0, 0},
-        {"ReadIdentification", HubMode::Flash, [](DeviceSession& p) { uint8_t b[3]; ReadIdentification(p, 0xF02000, b); },
+        {"ReadIdentification", HubMode::Flash, [](DeviceSession& p) { uint8_t b[3]; static_cast<void>(ReadIdentification(p, 0xF02000, b)); },
          {0x07, 0x00, 0x20, 0xF0, 0x03}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -109,9 +109,9 @@ TEST(CommandSet, AnswersReachTheCaller) {
     EXPECT_TRUE(ReadFlash(flash.session, 1, 3, read.data()));
     EXPECT_EQ(read, (std::array<uint8_t, 4>{0x20, 0x30, 0x40, 0}));
 
-    ClearPageBuffer(flash.session);
+    static_cast<void>(ClearPageBuffer(flash.session));
     const uint8_t data[] = {1, 2, 3};
-    LoadPageBuffer(flash.session, 0, 3, data);
+    static_cast<void>(LoadPageBuffer(flash.session, 0, 3, data));
     const PageBufferSum sum = PageBufferChecksum(flash.session);
     EXPECT_TRUE(sum.answered);
     EXPECT_EQ(sum.sum, static_cast<uint16_t>(1021 * 0xFF + 6));
@@ -126,18 +126,18 @@ TEST(CommandSet, ApplicationRequestsUseMainIndexSlotFlashRequestsSlotZero) {
     rig.hub.traffic().Clear();
 
     uint8_t bytes[8];
-    ParameterControl(rig.session, 0);
-    WriteMemoryByte(rig.session, 0x201000, 1);
-    ReadParameterByte(rig.session, 0x201000, bytes);
-    ReadMemoryBlock(rig.session, 0x3100, 4, bytes);
-    ClearPageBuffer(rig.session);
-    LoadPageBuffer(rig.session, 0, 2, bytes);
-    EraseBlocks(rig.session, 0x2000, 1);
-    ProgramPage(rig.session, 0x2000, 1024);
+    static_cast<void>(ParameterControl(rig.session, 0));
+    static_cast<void>(WriteMemoryByte(rig.session, 0x201000, 1));
+    static_cast<void>(ReadParameterByte(rig.session, 0x201000, bytes));
+    static_cast<void>(ReadMemoryBlock(rig.session, 0x3100, 4, bytes));
+    static_cast<void>(ClearPageBuffer(rig.session));
+    static_cast<void>(LoadPageBuffer(rig.session, 0, 2, bytes));
+    static_cast<void>(EraseBlocks(rig.session, 0x2000, 1));
+    static_cast<void>(ProgramPage(rig.session, 0x2000, 1024));
     PageBufferChecksum(rig.session);
-    ReadFlash(rig.session, 0x2000, 4, bytes);
-    FinishFlash(rig.session);
-    EnterFlashMode(rig.session);
+    static_cast<void>(ReadFlash(rig.session, 0x2000, 4, bytes));
+    static_cast<void>(FinishFlash(rig.session));
+    static_cast<void>(EnterFlashMode(rig.session));
 
     std::vector<uint8_t> applicationOps, flashOps;
     for (const auto& e : rig.hub.traffic().Successful(Direction::Set)) {
@@ -156,7 +156,7 @@ TEST(CommandSet, ApplicationRequestsUseMainIndexSlotFlashRequestsSlotZero) {
 TEST(LoadPageBuffer, MirrorsDataAtOffset) {
     ConnectedRig rig(HubMode::Flash);
     rig.session.settings.WriteFlashDataDelay = 7;
-    ClearPageBuffer(rig.session);
+    static_cast<void>(ClearPageBuffer(rig.session));
     Bytes data(55);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(0xA0 + i);
 
@@ -174,13 +174,13 @@ TEST(LoadPageBuffer, MirrorsDataAtOffset) {
     EXPECT_EQ(rig.elapsed(), 7u);
 
     rig.session.settings.WriteFlashDataDelay = -5;   // no pause, and no endless one
-    LoadPageBuffer(rig.session, 0, 1, data.data());
+    static_cast<void>(LoadPageBuffer(rig.session, 0, 1, data.data()));
     EXPECT_EQ(rig.elapsed(), 7u);
 }
 
 TEST(CommandSet, RequestsThatWouldBreakTheFormatAreRefusedUnsent) {
     ConnectedRig rig(HubMode::Flash);
-    ClearPageBuffer(rig.session);
+    static_cast<void>(ClearPageBuffer(rig.session));
     rig.hub.traffic().Clear();
     const PageMirror before = rig.session.pageMirror;
     std::array<uint8_t, 128> data{};

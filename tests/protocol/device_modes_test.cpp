@@ -198,7 +198,7 @@ TEST(DeviceHandshake, FailedHandshakeFallsBackToReportId5A) {
     EXPECT_EQ(rig.now(), 100u + 400u + 300u);
 
     rig.hub.traffic().Clear();
-    EnterFlashMode(rig.session);
+    static_cast<void>(EnterFlashMode(rig.session));
     ASSERT_EQ(rig.traffic().size(), 1u);
     EXPECT_EQ(rig.traffic()[0].reportId(), 0x5A);
 }

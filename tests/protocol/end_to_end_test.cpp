@@ -43,7 +43,7 @@ void ProgramAndReadBack(testing::ProtocolRig& rig, int32_t length) {
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + i / 256);
     std::fill(data.begin() + 2048, data.begin() + 3072, 0xFF);
 
-    EraseBlocks(rig.session, kStart, static_cast<uint16_t>((length + 1023) / 1024));
+    EXPECT_TRUE(EraseBlocks(rig.session, kStart, static_cast<uint16_t>((length + 1023) / 1024)));
     EXPECT_TRUE(ProgramPages(rig.session, kStart, length, data.data()));
     Bytes back(data.size(), 0);
     EXPECT_TRUE(ReadFlashRange(rig.session, kStart, length, back.data()));
@@ -73,7 +73,7 @@ TEST(ProtocolEndToEnd, EachFamilyConnectsEntersFlashModeProgramsAndReadsBack) {
 
         ProgramAndReadBack(rig, 9 * 1024 + 300);
 
-        FinishFlash(rig.session);
+        static_cast<void>(FinishFlash(rig.session));
         rig.virtualHost.clock.Sleep(1000);
         ConnectApplicationMode(rig.session);
         EXPECT_EQ(rig.session.connectionState, ConnectionState::Application);
@@ -98,7 +98,7 @@ TEST(ProtocolEndToEnd, RetriesCarryTheWorkThroughInjectedFailures) {
     EXPECT_TRUE(ReadMemoryBlock(rig.session, 0x3100, 32, version));
     EXPECT_STREQ(reinterpret_cast<const char*>(version), "FW 1.2.3");
 
-    EnterFlashMode(rig.session);
+    static_cast<void>(EnterFlashMode(rig.session));
     ConnectDevice(rig.session, DeviceMode::Disconnect);
     ConnectFlashMode(rig.session);
     ASSERT_EQ(rig.session.connectionState, ConnectionState::Flash);

@@ -66,7 +66,7 @@ TEST(BusyDevice, HostPausesMeetABusyDevice) {
         std::vector<uint8_t> data(3 * kPageSize);
         for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 251);
 
-        EraseBlocks(rig.session, 0x4000, 3);
+        static_cast<void>(EraseBlocks(rig.session, 0x4000, 3));
         EXPECT_EQ(ProgramPages(rig.session, 0x4000, static_cast<int32_t>(data.size()), data.data()), c.programmed);
         const auto& flash = rig.hub.device(0).flash();
         EXPECT_EQ(std::equal(data.begin(), data.end(), flash.begin() + 0x4000), c.programmed);
