@@ -36,6 +36,22 @@ std::string FormatTrafficLine(const TrafficEntry& entry) {
         std::snprintf(hex, sizeof hex, " %02X", byte);
         line += hex;
     }
+    if (entry.direction == Direction::Set && entry.request.kind != RequestKind::None) {
+        line += std::string("  ") + RequestKindName(entry.request.kind);
+        char address[24];
+        std::snprintf(address, sizeof address, " @0x%X", static_cast<unsigned>(entry.request.address));
+        if (entry.request.length != 0) line += address;
+    }
+    return line;
+}
+
+void TrafficRecord::NoteLeft(int device, const std::string& mode) {
+    if (file_.is_open()) file_ << FormatLeftLine(device, mode) << '\n' << std::flush;
+}
+
+std::string FormatLeftLine(int device, const std::string& mode) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%17s dev%d LEFT %s", "", device, mode.c_str());
     return line;
 }
 

@@ -9,6 +9,8 @@ namespace {
 
 using Log = DocumentedCode::Log;
 
+constexpr uint32_t kUpToDate = 35;
+
 const std::vector<DocumentedCode>& Table() {
     static const std::vector<DocumentedCode> table = {
         {0, Log::OneOf, {"Success"}},
@@ -110,11 +112,29 @@ Verdict JudgeUpdateRun(const UpdateScene& scene, const RunRecord& run) {
         verdict.falseSuccess = true;
         verdict.problems.push_back(AtAddress("false success: exit 0, but the flash differs from the image", wrong));
     }
+    // The scenes' devices hold an older firmware: up to date only once they hold the image.
+    if (run.exitCode == kUpToDate && !verdict.flashUpdated) {
+        verdict.falseUpToDate = true;
+        verdict.problems.push_back(AtAddress("false \"up to date\": exit 35, but the flash differs from the image", wrong));
+    }
     const int64_t below = FirstDifference(run.flash, scene.flashBefore, 0, scene.changeStart);
     const int64_t above = FirstDifference(run.flash, scene.flashBefore, scene.changeEnd, size);
     if (below >= 0 || above >= 0)
         verdict.problems.push_back(AtAddress("flash outside the update's range changed", below >= 0 ? below : above));
     return verdict;
+}
+
+RecoveryVerdict JudgeRecovery(const UpdateScene& scene, uint32_t cleanExit, const RunRecord& run) {
+    const Verdict verdict = JudgeUpdateRun(scene, run);
+    RecoveryVerdict recovery;
+    recovery.problems = verdict.problems;
+    const bool asClean = run.exitCode == cleanExit && (cleanExit != 0 || verdict.flashUpdated);
+    const bool upToDate = run.exitCode == kUpToDate && verdict.flashUpdated;
+    recovery.recovered = !verdict.Violated() && (asClean || upToDate);
+    if (!recovery.recovered && !verdict.Violated())
+        recovery.problems.push_back("exit " + std::to_string(run.exitCode) + " where a run without faults ends with " +
+                                    std::to_string(cleanExit) + ": the device was not recovered");
+    return recovery;
 }
 
 }  // namespace nuv::reliability
