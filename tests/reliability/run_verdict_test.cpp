@@ -49,6 +49,13 @@ TEST(RunVerdict, SeesEveryBrokenPromise) {
          "exit code 16 but the result log says \"Success\""},
         {"exit 3 without a result log", [](RunRecord& r) { r.exitCode = 3; r.resultLogs.clear(); r.flash = {}; }, false,
          "exit code 3 but no result log"},
+        {"up to date on a half-written flash",
+         [&](RunRecord& r) {
+             r.exitCode = 35;
+             r.resultLogs = {"FW is up to date!\r\n"};
+             std::copy_n(scene.flashBefore.begin() + 0x10000, 0x1000, r.flash.begin() + 0x10000);
+         },
+         false, "false \"up to date\": exit 35, but the flash differs from the image at 0x10000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +88,47 @@ TEST(RunVerdict, AllowsWhatTheReadmeDocuments) {
     const Verdict verdict = JudgeUpdateRun(scene, unverified);
     EXPECT_FALSE(verdict.Violated());
     EXPECT_TRUE(verdict.flashUpdated);
+}
+
+// After a failure the clean run must end as a run without faults ends, on a
+// device that then holds what it must; "up to date" counts only for a device
+// that holds the image.
+TEST(RunVerdict, JudgesTheCleanRunAfterAFailure) {
+    const UpdateScene scene = MakeScene(DeviceFamily::Default, 5);
+    const auto run = [&](uint32_t code, const char* log, bool updated) {
+        RunRecord r = UpdatedRun(scene);
+        r.exitCode = code;
+        r.resultLogs = {std::string(log) + "\r\n"};
+        if (!updated) r.flash = scene.flashBefore;
+        return r;
+    };
+    const struct {
+        const char* name;
+        RunRecord second;
+        uint32_t cleanExit;
+        bool recovered;
+        std::string problem;   // the first problem; empty: none
+    } cases[] = {
+        {"updated", UpdatedRun(scene), 0, true, ""},
+        {"up to date, holding the image", run(35, "FW is up to date!", true), 0, true, ""},
+        {"a verify that finds the difference again", run(16, "Failure", false), 16, true, ""},
+        {"failed again", run(16, "Failure", false), 0, false,
+         "exit 16 where a run without faults ends with 0: the device was not recovered"},
+        {"up to date, holding the old firmware", run(35, "FW is up to date!", false), 0, false,
+         "false \"up to date\""},
+        {"exit 0 on the old firmware", run(0, "Success", false), 0, false, "false success"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecoveryVerdict verdict = JudgeRecovery(scene, c.cleanExit, c.second);
+        EXPECT_EQ(verdict.recovered, c.recovered);
+        if (c.problem.empty()) {
+            EXPECT_TRUE(verdict.problems.empty()) << verdict.problems.front();
+        } else {
+            ASSERT_FALSE(verdict.problems.empty());
+            EXPECT_EQ(verdict.problems.front().rfind(c.problem, 0), 0u) << verdict.problems.front();
+        }
+    }
 }
 
 // The oracle is worked out apart from the program: a family that keeps its
