@@ -31,10 +31,13 @@ std::string FormatTrafficLine(const TrafficEntry& entry) {
                   entry.direction == Direction::Set ? "SET" : "GET", entry.ok ? "ok  " : "FAIL",
                   entry.bootRegion ? "BOOT" : "    ");
     std::string line = head;
+    // A run records thousands of reports: the bytes are written by hand, not by snprintf.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    line.reserve(line.size() + 3 * entry.report.size() + 24);
     for (uint8_t byte : entry.report) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, " %02X", byte);
-        line += hex;
+        line += ' ';
+        line += kDigits[byte >> 4];
+        line += kDigits[byte & 0x0F];
     }
     if (entry.direction == Direction::Set && entry.request.kind != RequestKind::None) {
         line += std::string("  ") + RequestKindName(entry.request.kind);
