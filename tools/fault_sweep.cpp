@@ -15,7 +15,6 @@
 
 #include "reliability/fault_sweep.h"
 #include "reliability/sweep_tally.h"
-#include "reliability/traffic_reading.h"
 
 namespace {
 
@@ -107,13 +106,9 @@ int Replay(const std::vector<SweepScenario>& all, const Options& options) {
 // run itself must end as the scenario says.
 std::vector<RequestSite> SitesOf(const SweepScenario& scenario, const std::string& folder, uint32_t sample,
                                  SweepTally& tally) {
-    const RunRecord clean = RunClean(scenario, folder);
-    const Verdict verdict = JudgeUpdateRun(scenario.scene, clean);
-    for (const std::string& problem : verdict.problems) tally.AddCleanProblem(scenario, problem);
-    if (clean.exitCode != scenario.cleanExit)
-        tally.AddCleanProblem(scenario, "exit " + std::to_string(clean.exitCode) + " instead of " +
-                                            std::to_string(scenario.cleanExit));
-    const std::vector<RequestSite> all = RequestSites(ReadTraffic(clean.traffic).requests, scenario.scene);
+    const CleanRun clean = RunClean(scenario, folder);
+    for (const std::string& problem : clean.problems) tally.AddCleanProblem(scenario, problem);
+    const std::vector<RequestSite> all = RequestSites(clean.requests, scenario.scene);
     std::vector<RequestSite> sampled;
     for (size_t i = 0; i < all.size(); ++i)
         if (i % sample == 0) sampled.push_back(all[i]);

@@ -58,4 +58,14 @@ std::string FormatLeftLine(int device, const std::string& mode) {
     return line;
 }
 
+void TrafficRecord::NoteUnit(int device, int unit) {
+    if (file_.is_open()) file_ << FormatUnitLine(device, unit) << '\n' << std::flush;
+}
+
+std::string FormatUnitLine(int device, int unit) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%17s dev%d UNIT %d", "", device, unit);
+    return line;
+}
+
 }  // namespace nuv::sim

@@ -37,6 +37,8 @@ public:
     bool WriteTo(const std::string& path);
     // Ends the file with the mode a device is left in once the run is over.
     void NoteLeft(int device, const std::string& mode);
+    // Docking: the unit (from 1) now on the dock; the reports that follow are its.
+    void NoteUnit(int device, int unit);
 
     // The successful entries of one direction, optionally of one handle.
     std::vector<TrafficEntry> Successful(Direction direction, DeviceHandle handle = 0) const;
@@ -49,5 +51,7 @@ private:
 std::string FormatTrafficLine(const TrafficEntry& entry);
 // "      dev0 LEFT FLASH": how the device was left.
 std::string FormatLeftLine(int device, const std::string& mode);
+// "      dev0 UNIT 2": the unit now docked.
+std::string FormatUnitLine(int device, int unit);
 
 }  // namespace nuv::sim

@@ -46,6 +46,7 @@ public:
         Add(other);
     }
     void Left(const std::string& mode) { text += sim::FormatLeftLine(0, mode) + "\n"; }
+    void Unit(int unit) { text += sim::FormatUnitLine(0, unit) + "\n"; }
 
     std::string text;
 
@@ -106,6 +107,20 @@ TEST(RequestSites, MiddleReadLiesInsideAFilledArea) {
     const std::vector<RequestSite> sites = RequestSites(ReadTraffic(UpdateRecord()).requests, scene);
     EXPECT_EQ(sites[17].Rule(), "READFLASH #4");
     EXPECT_EQ(sites[17].address, 0x2000u + 3 * 56);
+}
+
+// The hub counts each docked unit's requests anew: so does the reading.
+TEST(RequestSites, DockedUnitsCountTheirRequestsAnew) {
+    RecordWriter r;
+    r.Set(RequestKind::Handshake);
+    r.Set(RequestKind::FlashEntry);
+    r.Unit(2);
+    r.Set(RequestKind::Handshake);
+    r.Set(RequestKind::Handshake);
+    const std::vector<TakenRequest> second = RequestsOfUnit(ReadTraffic(r.text).requests, 2);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].occurrence, 1u);
+    EXPECT_EQ(second[1].occurrence, 2u);
 }
 
 }  // namespace

@@ -131,6 +131,53 @@ TEST(RunVerdict, JudgesTheCleanRunAfterAFailure) {
     }
 }
 
+// A dock ends at ENDAFTER; its result logs and its exit code, which speaks for
+// the last unit, must not claim a unit that lacks the image.
+TEST(RunVerdict, JudgesEachDockedUnit) {
+    const UpdateScene scene = MakeScene(DeviceFamily::Default, 5);
+    const std::string success = "New OEM Version: ABC1.10\n\r\nOld OEM Version: ABC1.05\n\r\nSuccess\r\n";
+    const auto dock = [&](uint32_t code, std::vector<std::string> logs) {
+        RunRecord r = UpdatedRun(scene);
+        r.endLine = "simulation: ENDAFTER=400000 ms of virtual time passed; the window was closed as by the operator";
+        r.exitCode = code;
+        r.resultLogs = std::move(logs);
+        return r;
+    };
+    const auto& updated = scene.flashAfter;
+    const auto& old = scene.flashBefore;
+    const struct {
+        const char* name;
+        RunRecord run;
+        std::vector<std::vector<uint8_t>> units;
+        bool falseSuccess;
+        std::string problem;   // the first problem; empty: none
+    } cases[] = {
+        {"both updated", dock(0, {success, success}), {updated, updated}, false, ""},
+        {"the second failed and says so", dock(16, {success, "Failure\r\n"}), {updated, old}, false, ""},
+        {"the second failed, exit 0", dock(0, {success, "Failure\r\n"}), {updated, old}, true,
+         "exit code 0 but the result log says \"Failure\""},
+        {"two successes for one unit", dock(0, {success, success}), {old, updated}, true,
+         "false success: 2 result logs say \"Success\", but 1 units hold the image"},
+        {"nothing more could happen", [&] {
+             RunRecord r = dock(0, {success, success});
+             r.endLine = "simulation: nothing more could happen (no timer running, no input scheduled); ...";
+             return r;
+         }(),
+         {updated, updated}, false, "did not end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Verdict verdict = JudgeDockingRun(scene, c.run, c.units);
+        EXPECT_EQ(verdict.falseSuccess, c.falseSuccess);
+        if (c.problem.empty()) {
+            EXPECT_FALSE(verdict.Violated()) << verdict.problems.front();
+        } else {
+            ASSERT_TRUE(verdict.Violated());
+            EXPECT_EQ(verdict.problems.front().rfind(c.problem, 0), 0u) << verdict.problems.front();
+        }
+    }
+}
+
 // The oracle is worked out apart from the program: a family that keeps its
 // boot region gets the version copy slot, one written whole does not.
 TEST(RunVerdict, ScenesKnowWhatAnUpdateChanges) {

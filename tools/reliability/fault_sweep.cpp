@@ -99,8 +99,74 @@ std::optional<std::string> FaultRule(const RequestSite& site, SweepFault fault) 
     return std::nullopt;
 }
 
-RunRecord RunClean(const SweepScenario& scenario, const std::string& folder) {
-    return RunProgramInFolder(folder, ScenarioRun(scenario, Traffic(), scenario.scene.flashBefore));
+namespace {
+
+// A docking run is judged by every unit's flash; any other by the one device's.
+Verdict Judge(const SweepScenario& scenario, const RunRecord& run, const std::string& folder) {
+    if (scenario.faultUnit == 0) return JudgeUpdateRun(scenario.scene, run);
+    std::vector<std::vector<uint8_t>> units = {run.flash};
+    for (const std::string& file : scenario.unitFlashFiles) units.push_back(ReadRunFile(folder, file));
+    return JudgeDockingRun(scenario.scene, run, units);
+}
+
+// The flash the faults befell: the device's, or the docked unit's.
+std::vector<uint8_t> FaultyFlash(const SweepScenario& scenario, const RunRecord& run, const std::string& folder) {
+    if (scenario.faultUnit < 2) return run.flash;
+    return ReadRunFile(folder, scenario.unitFlashFiles.at(scenario.faultUnit - 2));
+}
+
+// The clean run after a failure. A docked unit is put on the dock alone,
+// with the same configuration.
+void Recover(const SweepScenario& scenario, const std::string& folder, CaseResult& result) {
+    const std::vector<uint8_t> flash = FaultyFlash(scenario, result.run, folder);
+    // The device as the failed run left it: still in the mode it was in,
+    // or, when it was unplugged for good, plugged in again.
+    std::string mode = LeftMode(result.run.traffic, 0);
+    if (mode.empty() || mode == "ABSENT") mode = ModeWhenPluggedIn(flash);
+    IniText asLeft;
+    asLeft.Set(kDevice, "MODE", mode);
+    RunSetup again = ScenarioRun(scenario, asLeft, flash, false);
+    again.records = result.run.records;
+    result.recoveryTried = true;
+    result.recoveryHubText = again.hubText;
+    result.recovery = RunProgramInFolder(folder, again);
+    RecoveryVerdict recovery;
+    if (scenario.faultUnit == 0) {
+        recovery = JudgeRecovery(scenario.scene, scenario.cleanExit, result.recovery);
+    } else {
+        const Verdict docked = JudgeDockingRun(scenario.scene, result.recovery, {result.recovery.flash});
+        recovery.problems = docked.problems;
+        recovery.recovered = !docked.Violated() && docked.flashUpdated;
+        if (!recovery.recovered && !docked.Violated())
+            recovery.problems.push_back("exit " + std::to_string(result.recovery.exitCode) +
+                                        ", the unit was not updated: the device was not recovered");
+    }
+    result.recovered = recovery.recovered;
+    AddProblems(result.problems, recovery.problems, "clean run after it: ");
+}
+
+// Whether the faulty run failed, so that a clean run must follow: it ended
+// otherwise than a run without faults, or, docking, left its unit without the image.
+bool Failed(const SweepScenario& scenario, const CaseResult& result, const std::string& folder) {
+    if (scenario.faultUnit != 0) return FaultyFlash(scenario, result.run, folder) != scenario.scene.flashAfter;
+    return result.run.exitCode != 0 && result.run.exitCode != 35;
+}
+
+}  // namespace
+
+CleanRun RunClean(const SweepScenario& scenario, const std::string& folder) {
+    CleanRun clean;
+    clean.run = RunProgramInFolder(folder, ScenarioRun(scenario, Traffic(), scenario.scene.flashBefore));
+    const Verdict verdict = Judge(scenario, clean.run, folder);
+    clean.problems = verdict.problems;
+    // A dock's exit code is that of the start-up run after the last unit; every unit must hold the image.
+    if (scenario.faultUnit != 0 && !verdict.flashUpdated) clean.problems.push_back("a unit was not updated");
+    if (scenario.faultUnit == 0 && clean.run.exitCode != scenario.cleanExit)
+        clean.problems.push_back("exit " + std::to_string(clean.run.exitCode) + " instead of " +
+                                 std::to_string(scenario.cleanExit));
+    const std::vector<TakenRequest> all = ReadTraffic(clean.run.traffic).requests;
+    clean.requests = scenario.faultUnit == 0 ? all : RequestsOfUnit(all, scenario.faultUnit);
+    return clean;
 }
 
 CaseResult RunCase(const SweepScenario& scenario, const std::string& rule, bool replugged, const std::string& folder) {
@@ -108,29 +174,14 @@ CaseResult RunCase(const SweepScenario& scenario, const std::string& rule, bool 
     result.rule = rule;
     result.replugged = replugged;
     IniText fault = Traffic();
-    fault.Set(kDevice, "FAULT1", rule);
-    if (replugged) fault.Set(kDevice, "REPLUGAFTER", int64_t{kReplugAfterMs});
+    fault.Set(scenario.FaultSection(), "FAULT1", rule);
+    if (replugged) fault.Set(scenario.FaultSection(), "REPLUGAFTER", int64_t{kReplugAfterMs});
     RunSetup setup = ScenarioRun(scenario, fault, scenario.scene.flashBefore);
     result.hubText = setup.hubText;
     result.run = RunProgramInFolder(folder, setup);
-    result.verdict = JudgeUpdateRun(scenario.scene, result.run);
+    result.verdict = Judge(scenario, result.run, folder);
     result.problems = result.verdict.problems;
-    if (result.run.exitCode == 0 || result.run.exitCode == 35) return result;
-
-    // The device as the failed run left it: still in the mode it was in,
-    // or, when it was unplugged for good, plugged in again.
-    std::string mode = LeftMode(result.run.traffic, 0);
-    if (mode.empty() || mode == "ABSENT") mode = ModeWhenPluggedIn(result.run.flash);
-    IniText asLeft;
-    asLeft.Set(kDevice, "MODE", mode);
-    RunSetup again = ScenarioRun(scenario, asLeft, result.run.flash);
-    again.records = result.run.records;
-    result.recoveryTried = true;
-    result.recoveryHubText = again.hubText;
-    result.recovery = RunProgramInFolder(folder, again);
-    const RecoveryVerdict recovery = JudgeRecovery(scenario.scene, scenario.cleanExit, result.recovery);
-    result.recovered = recovery.recovered;
-    AddProblems(result.problems, recovery.problems, "clean run after it: ");
+    if (Failed(scenario, result, folder)) Recover(scenario, folder, result);
     return result;
 }
 

@@ -29,8 +29,13 @@ std::optional<SweepFault> SweepFaultNamed(const std::string& option);
 // has no stale answer).
 std::optional<std::string> FaultRule(const RequestSite& site, SweepFault fault);
 
-// The scenario's clean run, with its traffic record.
-RunRecord RunClean(const SweepScenario& scenario, const std::string& folder);
+// The scenario's clean run, with its traffic record, and its verdict.
+struct CleanRun {
+    RunRecord run;
+    std::vector<std::string> problems;    // it must end as the scenario says
+    std::vector<TakenRequest> requests;   // the faults' targets: of the unit they befall
+};
+CleanRun RunClean(const SweepScenario& scenario, const std::string& folder);
 
 struct CaseResult {
     std::string rule;          // FAULT1 of the faulty run

@@ -144,6 +144,11 @@ RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup) {
     return record;
 }
 
+std::vector<uint8_t> ReadRunFile(const std::string& folder, const std::string& name) {
+    const std::string bytes = ReadFile(fs::path(folder) / name);
+    return {bytes.begin(), bytes.end()};
+}
+
 bool ProgramClosedItself(const RunRecord& run) { return run.endLine.rfind(kClosedItself, 0) == 0; }
 
 RunFolder::RunFolder(const std::string& label) {

@@ -54,6 +54,9 @@ inline constexpr const char* kTrafficFile = "traffic.log";   // for [SIMULATION]
 // left is replaced or removed first.
 RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup);
 
+// A file the run left in the folder (another unit's flash file), empty when none.
+std::vector<uint8_t> ReadRunFile(const std::string& folder, const std::string& name);
+
 // Whether the run ended because the program closed its window itself.
 bool ProgramClosedItself(const RunRecord& run);
 

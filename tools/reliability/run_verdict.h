@@ -39,6 +39,15 @@ struct Verdict {
 // Judges a run that started from the scene's flashBefore.
 Verdict JudgeUpdateRun(const UpdateScene& scene, const RunRecord& run);
 
+// Judges a docking run (DOCKINGBURN=1) whose units started from the scene's
+// flashBefore and ended with these flashes: the machine never closes the
+// window, so the run ends at ENDAFTER, or the hidden window closes itself
+// once the machine has stopped; every result log that says "Success" stands
+// for a unit that holds the image, and exit 0 for the last unit docked.
+// flashUpdated: every unit holds the image.
+Verdict JudgeDockingRun(const UpdateScene& scene, const RunRecord& run,
+                        const std::vector<std::vector<uint8_t>>& unitFlashes);
+
 // Judges the clean run that follows a failure (no faults, the same
 // configuration, switches and version records, the device as the failure
 // left it): it must recover the device, ending as a run without faults ends

@@ -104,7 +104,28 @@ std::vector<SweepScenario> StartUpRules() {
     return list;
 }
 
+// Docking: a unit is updated, taken away, and the next one docked; the
+// faults befall the second unit, whose update starts with the hand-over:
+// the start-up run again and the connection to the unit just docked.
+SweepScenario Docking() {
+    SweepScenario s = Update("docking", "docking hand-over (second unit)", DeviceFamily::Default);
+    s.setup.configText = "[DEVICE]\nDOCKINGBURN=1\n";
+    s.hub.Set("DEVICE1", "DOCKREMOVEAFTER", int64_t{5000});
+    s.hub.Set("DEVICE1", "DOCKNEXTAFTER", int64_t{3000});
+    // Long enough for a unit whose every read fails all its tries, and a docking machine never ends.
+    s.hub.Set("SIMULATION", "ENDAFTER", int64_t{400000});
+    s.dock.Set("DEVICE1", "DOCKUNITS", int64_t{2});
+    s.dock.Set("DEVICE1.UNIT2", "FLASHFILE", "unit2.img");
+    s.unitFlashFiles = {"unit2.img"};
+    s.faultUnit = 2;
+    return s;
+}
+
 }  // namespace
+
+std::string SweepScenario::FaultSection() const {
+    return faultUnit > 1 ? "DEVICE1.UNIT" + std::to_string(faultUnit) : "DEVICE1";
+}
 
 std::vector<SweepScenario> SweepScenarios() {
     std::vector<SweepScenario> list = {
@@ -120,6 +141,7 @@ std::vector<SweepScenario> SweepScenarios() {
     list.push_back(Scenario("parameters", "parameter update", MakeParameterScene(kSeed)));
     list.push_back(Scenario("load-code", "load-code flow (FF89)", MakeLoadCodeScene(kSeed)));
     for (SweepScenario& s : StartUpRules()) list.push_back(std::move(s));
+    list.push_back(Docking());
     for (SweepScenario& s : list) {
         // The scene's configuration keys go before the scenario's own.
         const std::string sceneConfig = ConfigText(s.scene, {});
@@ -140,10 +162,17 @@ std::string ScenarioHubText(const SweepScenario& scenario, const IniText& extra)
     return HubText(scenario.scene, keys);
 }
 
-RunSetup ScenarioRun(const SweepScenario& scenario, const IniText& extraHub, std::vector<uint8_t> flash) {
+RunSetup ScenarioRun(const SweepScenario& scenario, const IniText& extraHub, std::vector<uint8_t> flash,
+                     bool withDock) {
     RunSetup setup = scenario.setup;
-    setup.hubText = ScenarioHubText(scenario, extraHub);
+    IniText keys;
+    if (withDock) keys = scenario.dock;
+    keys.Merge(extraHub);
+    setup.hubText = ScenarioHubText(scenario, keys);
     setup.flash = std::move(flash);
+    if (withDock)
+        for (const std::string& file : scenario.unitFlashFiles)
+            setup.extraFiles.emplace_back(file, Bytes(scenario.scene.flashBefore));
     return setup;
 }
 

@@ -25,8 +25,13 @@ struct SweepScenario {
     // A rule that compares versions at start-up (S, V): "FW is up to date!"
     // is true only of a device that holds the image.
     bool versionRule = false;
-    // Docking: the program never closes itself; each docked unit is judged.
-    uint32_t dockedUnits = 0;
+    // Docking: the keys of the dock, in the runs of the whole dock only, the
+    // docked unit the faults befall (from 1; 0: no docking), and the flash
+    // files of the units after the first.
+    IniText dock;
+    uint32_t faultUnit = 0;
+    std::vector<std::string> unitFlashFiles;
+    std::string FaultSection() const;
 };
 
 std::vector<SweepScenario> SweepScenarios();
@@ -38,7 +43,9 @@ const SweepScenario* FindScenario(const std::vector<SweepScenario>& scenarios, c
 // the start mode) over the scenario's own.
 std::string ScenarioHubText(const SweepScenario& scenario, const IniText& extra);
 
-// The setup of a run of the scenario on a device with this flash.
-RunSetup ScenarioRun(const SweepScenario& scenario, const IniText& extraHub, std::vector<uint8_t> flash);
+// The setup of a run of the scenario on a device with this flash; with the
+// dock, the other units start from the scene's flashBefore.
+RunSetup ScenarioRun(const SweepScenario& scenario, const IniText& extraHub, std::vector<uint8_t> flash,
+                     bool withDock = true);
 
 }  // namespace nuv::reliability

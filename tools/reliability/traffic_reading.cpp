@@ -17,6 +17,7 @@ struct Line {
     std::string kind;     // empty: no request
     std::string address;  // "@0x2400" or empty
     std::string left;     // a LEFT line's mode
+    int unit = 0;         // a UNIT line's unit
 };
 
 int DeviceOf(const std::string& word) { return word.rfind("dev", 0) == 0 ? std::atoi(word.c_str() + 3) : -1; }
@@ -29,6 +30,11 @@ Line ParseLine(const std::string& text) {
     if (words.size() == 3 && words[1] == "LEFT") {
         line.device = DeviceOf(words[0]);
         line.left = words[2];
+        return line;
+    }
+    if (words.size() == 3 && words[1] == "UNIT") {
+        line.device = DeviceOf(words[0]);
+        line.unit = std::atoi(words[2].c_str());
         return line;
     }
     if (words.size() < 5 + kReportBytes) return line;
@@ -46,7 +52,8 @@ Line ParseLine(const std::string& text) {
 
 TrafficReading ReadTraffic(const std::string& text) {
     TrafficReading reading;
-    std::map<std::string, uint32_t> counts;
+    std::map<std::string, uint32_t> counts;   // of the unit on the dock: the fault rules count per unit
+    uint32_t unit = 1;
     // The hub takes a Set with the same bytes right after a failed one as the
     // next attempt of the same request.
     bool lastWasFailedSet = false;
@@ -59,6 +66,12 @@ TrafficReading ReadTraffic(const std::string& text) {
             continue;
         }
         if (line.device != 0) continue;
+        if (line.unit != 0) {
+            unit = static_cast<uint32_t>(line.unit);
+            counts.clear();
+            lastWasFailedSet = false;
+            continue;
+        }
         const bool retry = line.set && lastWasFailedSet && line.report == lastReport;
         lastWasFailedSet = line.set && !line.ok;
         if (line.set) lastReport = line.report;
@@ -68,9 +81,17 @@ TrafficReading ReadTraffic(const std::string& text) {
         request.addressed = !line.address.empty();
         if (request.addressed) request.address = static_cast<uint32_t>(std::strtoul(line.address.c_str() + 1, nullptr, 16));
         request.occurrence = ++counts[line.kind];
+        request.unit = unit;
         reading.requests.push_back(request);
     }
     return reading;
+}
+
+std::vector<TakenRequest> RequestsOfUnit(const std::vector<TakenRequest>& requests, uint32_t unit) {
+    std::vector<TakenRequest> ofUnit;
+    for (const TakenRequest& request : requests)
+        if (request.unit == unit) ofUnit.push_back(request);
+    return ofUnit;
 }
 
 std::string LeftMode(const std::string& text, int device) {
