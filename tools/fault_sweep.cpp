@@ -45,6 +45,14 @@ std::vector<std::string> Split(const std::string& text) {
     return parts;
 }
 
+bool* Flag(const std::string& arg, Options& options) {
+    if (arg == "--replug") return &options.replug;
+    if (arg == "--keep") return &options.keep;
+    if (arg == "--list") return &options.list;
+    if (arg == "--sites") return &options.sites;
+    return nullptr;
+}
+
 bool ReadOptions(int argc, char* argv[], Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -55,8 +63,9 @@ bool ReadOptions(int argc, char* argv[], Options& options) {
             options.sample = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
             if (options.sample == 0) options.sample = 1;
         } else if (Value(arg, "--scenario=", options.replayScenario) || Value(arg, "--rule=", options.replayRule)) {
-        } else if (arg == "--replug" || arg == "--keep" || arg == "--list" || arg == "--sites") {
-            (arg == "--replug" ? options.replug : arg == "--keep" ? options.keep : arg == "--list" ? options.list : options.sites) = true;
+            continue;
+        } else if (bool* flag = Flag(arg, options)) {
+            *flag = true;
         } else {
             std::cerr << "fault_sweep: unknown argument " << arg << "\n"
                       << "usage: fault_sweep [--scenarios=K1,K2,...] [--sample=N] [--list] | --sites | "
