@@ -99,7 +99,8 @@ std::string LeftMode(const std::string& text, int device) {
     const size_t at = text.rfind(tag);
     if (at == std::string::npos) return "";
     const size_t start = at + tag.size();
-    return text.substr(start, text.find('\n', start) - start);
+    const size_t end = text.find_first_of("\r\n", start);   // the record is a text file: CR LF on Windows
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 }  // namespace nuv::reliability
