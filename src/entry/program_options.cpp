@@ -32,6 +32,7 @@ uint32_t RunOnRealTime(NativeHost& native, sim::DeviceServicesRelay& relay, cons
     relay.SetTarget(hub.services());
     const uint32_t code = RunOnNativeHost(native);
     relay.SetTarget(std::nullopt);
+    sim::NoteHowDevicesAreLeft(hub);
     if (!sim::SaveHubFlash(description, hub, error)) return Refuse(errors, error);
     return code;
 }
@@ -50,6 +51,7 @@ uint32_t RunOnVirtualTime(NativeHost& native, std::vector<std::string> args, con
     real.system.WriteStdout(rig.virtualHost.system.stdoutText);
     real.system.WriteStderr(rig.virtualHost.system.stderrText);
     uint32_t code = end.exitCode;
+    sim::NoteHowDevicesAreLeft(rig.hub);
     if (!sim::SaveHubFlash(description, rig.hub, error)) code = Refuse(errors, error);
     errors << end.line << '\n';
     return code;

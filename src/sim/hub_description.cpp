@@ -421,4 +421,14 @@ bool SaveHubFlash(const HubDescription& description, SimulatedSensorHub& hub, st
     return true;
 }
 
+void NoteHowDevicesAreLeft(SimulatedSensorHub& hub) {
+    const uint32_t now = hub.clock().TickCount();
+    for (int i = 0; i < hub.DeviceCount(); ++i) {
+        const HubMode mode = hub.device(i).SettledMode(now);
+        hub.traffic().NoteLeft(i, mode == HubMode::Flash         ? "FLASH"
+                                  : mode == HubMode::Application ? "APPLICATION"
+                                                                 : "ABSENT");
+    }
+}
+
 }  // namespace nuv::sim

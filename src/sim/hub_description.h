@@ -60,4 +60,9 @@ bool SetUpHub(const HubDescription& description, SimulatedSensorHub& hub, std::s
 // that names no file of its own.
 bool SaveHubFlash(const HubDescription& description, SimulatedSensorHub& hub, std::string& error);
 
+// Ends the traffic record with the mode each device is left in (APPLICATION,
+// FLASH or ABSENT), once what is still pending for it has happened, so that a
+// later run can start from the device as this one left it.
+void NoteHowDevicesAreLeft(SimulatedSensorHub& hub);
+
 }  // namespace nuv::sim

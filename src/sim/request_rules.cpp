@@ -25,7 +25,8 @@ const EffectName kEffects[] = {
     {"UNPLUG", RuleEffect::Unplug, {}},
     {"THENUNPLUG", RuleEffect::ThenUnplug, {}},
     {"STALE", RuleEffect::Stale, {K::Handshake, K::ParameterControl, K::ReadMemory, K::PageBufferChecksum, K::ReadFlash}},
-    {"CORRUPT", RuleEffect::Corrupt, {K::LoadPageBuffer, K::WriteMemory, K::ReadMemory, K::ReadFlash}},
+    {"CORRUPT", RuleEffect::Corrupt,
+     {K::LoadPageBuffer, K::WriteMemory, K::ReadMemory, K::ReadFlash, K::Handshake, K::ParameterControl}},
     {"WRONG", RuleEffect::Wrong, {K::PageBufferChecksum, K::ReadMemory, K::ReadFlash}},
 };
 

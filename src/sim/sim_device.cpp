@@ -108,7 +108,7 @@ void SimDevice::Start(Firmware firmware) {
     pageBuffer_.fill(0xFF);
     answer_.fill(0);
     busyFor_ = 0;
-    corruptNextFetch_ = false;
+    corruptAnswerAt_.reset();
 }
 
 void SimDevice::BeginSwitch() {
@@ -179,6 +179,12 @@ bool SimDevice::HoldsApplicationImage() const {
     const size_t to = std::min<size_t>(kBootRegionSize + wire::kPageSize, flash_.size());
     return std::any_of(flash_.begin() + static_cast<std::ptrdiff_t>(from),
                        flash_.begin() + static_cast<std::ptrdiff_t>(to), [](uint8_t b) { return b != 0xFF; });
+}
+
+HubMode SimDevice::SettledMode(uint32_t now) const {
+    SimDevice later = *this;
+    later.Update(now + 0x7FFFFFFFu);   // beyond every delay a description allows
+    return later.mode();
 }
 
 void SimDevice::SetMode(HubMode mode) {

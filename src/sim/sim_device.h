@@ -35,6 +35,7 @@ struct BootRegionTouch {
 struct TransferOutcome {
     bool ok = false;
     bool bootRegion = false;   // a request touching the boot region
+    DeviceRequest request;     // what the firmware took a Set for
 };
 
 class SimDevice {
@@ -63,6 +64,9 @@ public:
     void RestoreNode() { nodeRemoved_ = false; }
     bool nodeRemoved() const { return nodeRemoved_; }
     bool Visible() const { return mode() != HubMode::Absent && !nodeRemoved_; }
+    // The mode the device settles in when left alone after now: every
+    // pending event (coming back, being plugged in again) has happened.
+    HubMode SettledMode(uint32_t now) const;
 
     // One transfer that reached the device's port (report: 64 bytes, byte 0
     // the report ID; a Get receives the answer), with every configured fault.
@@ -126,6 +130,7 @@ private:
     void AnswerReadFlash(const uint8_t* payload);
     void MakeBusy(uint32_t now, uint64_t ms);
     void AfterTransfer(uint32_t now);
+    static std::optional<int> AnswerByteToSpoil(RequestKind kind);
 
     HubConfig base_;                 // the first unit, and every unit without a description of its own
     HubConfig config_;               // the unit on the dock
@@ -142,7 +147,7 @@ private:
     std::vector<Timed> pending_;
     uint32_t busyFrom_ = 0;
     uint32_t busyFor_ = 0;
-    bool corruptNextFetch_ = false;
+    std::optional<int> corruptAnswerAt_;   // the answer byte the next fetch gets wrong
     uint8_t parameterLength_ = 0;    // as the device reports it now
     int unit_ = 0;
     std::vector<std::vector<uint8_t>> retired_;

@@ -30,6 +30,7 @@ TransferOutcome SimDevice::Transfer(Direction direction, uint8_t* report, uint32
     const std::optional<RuleEffect> effect = isSet ? faults_.SetAttempt(request, report, !lineFails && !busy)
                                                    : std::nullopt;
     TransferOutcome outcome;
+    outcome.request = request;
     outcome.bootRegion = TouchesBootRegion(request);
     if (outcome.bootRegion) {
         bootTouches_.push_back({now, unit_, request.kind, request.address, request.length, !lineFails && !busy});
@@ -43,8 +44,8 @@ TransferOutcome SimDevice::Transfer(Direction direction, uint8_t* report, uint32
         outcome.ok = TakeSet(request, report, effect, now);
     } else {
         HandleGet(report[0], report + 1);
-        if (corruptNextFetch_) Spoil(report[1 + kAddressedHeader]);
-        corruptNextFetch_ = false;
+        if (corruptAnswerAt_) Spoil(report[1 + *corruptAnswerAt_]);
+        corruptAnswerAt_.reset();
         outcome.ok = true;
     }
     AfterTransfer(now);
@@ -84,7 +85,7 @@ bool SimDevice::TakeSet(const DeviceRequest& request, uint8_t* report, std::opti
             if (request.kind == RequestKind::LoadPageBuffer) Spoil(payload[kLoadHeader]);
             if (request.kind == RequestKind::WriteMemory) Spoil(payload[kAddressedHeader]);
             HandleRequest(request, report[0], payload, now);
-            corruptNextFetch_ = request.kind == RequestKind::ReadMemory || request.kind == RequestKind::ReadFlash;
+            corruptAnswerAt_ = AnswerByteToSpoil(request.kind);
             return true;
         case RuleEffect::Wrong:
             HandleRequest(request, report[0], payload, now);
@@ -96,6 +97,19 @@ bool SimDevice::TakeSet(const DeviceRequest& request, uint8_t* report, std::opti
             return true;
     }
     return true;
+}
+
+// The answer byte a corrupted answer gets wrong: the first data byte of a
+// read, the first echoed byte of the handshake, the reported length of the
+// parameter area.
+std::optional<int> SimDevice::AnswerByteToSpoil(RequestKind kind) {
+    switch (kind) {
+        case RequestKind::ReadMemory:
+        case RequestKind::ReadFlash: return kAddressedHeader;
+        case RequestKind::Handshake: return 0;
+        case RequestKind::ParameterControl: return kParameterLengthAt;
+        default: return std::nullopt;
+    }
 }
 
 void SimDevice::HandleSet(uint8_t reportId, const uint8_t* payload, uint32_t now) {

@@ -136,6 +136,7 @@ bool SimHidServices::Transfer(DeviceHandle handle, uint8_t* report, uint32_t len
         const TransferOutcome outcome = bus_.Carry(e->index, report, direction, entry.tick);
         ok = outcome.ok;
         entry.bootRegion = outcome.bootRegion;
+        entry.request = outcome.request;
         // A device that left the bus during the transfer is no longer connected.
         if (!ok) lastError_ = bus_.StillThere(endpoint) ? kErrorGenFailure : kErrorDeviceNotConnected;
         if (ok && direction == Direction::Get) std::memcpy(entry.report.data(), report, entry.report.size());

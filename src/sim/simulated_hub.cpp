@@ -69,7 +69,12 @@ std::vector<std::string> SimulatedSensorHub::HardwareIdsOf(int index) {
 
 void SimulatedSensorHub::UpdateAll() {
     const uint32_t now = clock_.TickCount();
-    for (auto& dev : devices_) dev->Update(now);
+    for (size_t i = 0; i < devices_.size(); ++i) {
+        SimDevice& dev = *devices_[i];
+        const int unit = dev.unit();
+        dev.Update(now);
+        if (dev.unit() != unit) traffic_.NoteUnit(static_cast<int>(i), dev.unit() + 1);
+    }
 }
 
 // --- HID interfaces ----------------------------------------------------

@@ -31,11 +31,40 @@ std::string FormatTrafficLine(const TrafficEntry& entry) {
                   entry.direction == Direction::Set ? "SET" : "GET", entry.ok ? "ok  " : "FAIL",
                   entry.bootRegion ? "BOOT" : "    ");
     std::string line = head;
+    // A run records thousands of reports: the bytes are written by hand, not by snprintf.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    line.reserve(line.size() + 3 * entry.report.size() + 24);
     for (uint8_t byte : entry.report) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, " %02X", byte);
-        line += hex;
+        line += ' ';
+        line += kDigits[byte >> 4];
+        line += kDigits[byte & 0x0F];
     }
+    if (entry.direction == Direction::Set && entry.request.kind != RequestKind::None) {
+        line += std::string("  ") + RequestKindName(entry.request.kind);
+        char address[24];
+        std::snprintf(address, sizeof address, " @0x%X", static_cast<unsigned>(entry.request.address));
+        if (entry.request.length != 0) line += address;
+    }
+    return line;
+}
+
+void TrafficRecord::NoteLeft(int device, const std::string& mode) {
+    if (file_.is_open()) file_ << FormatLeftLine(device, mode) << '\n' << std::flush;
+}
+
+std::string FormatLeftLine(int device, const std::string& mode) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%17s dev%d LEFT %s", "", device, mode.c_str());
+    return line;
+}
+
+void TrafficRecord::NoteUnit(int device, int unit) {
+    if (file_.is_open()) file_ << FormatUnitLine(device, unit) << '\n' << std::flush;
+}
+
+std::string FormatUnitLine(int device, int unit) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%17s dev%d UNIT %d", "", device, unit);
     return line;
 }
 

@@ -3,6 +3,8 @@
 // what the run left: exit code, result log, flash and version record.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +18,20 @@
 namespace nuv::testing {
 
 using Bytes = std::vector<uint8_t>;
+
+// How a run on virtual time ended: the program closed its window itself, as
+// a silent ("/S") run must; or, in docking mode, whose machine never stops,
+// the simulated hub ended it at ENDAFTER.
+enum class RunEnding { ClosedItself, AtEndAfter };
+
+// The last line of standard error that begins with "simulation:", which says how the run ended.
+inline std::string SimulationEnding(const std::string& standardError) {
+    const std::string tag = "simulation:";
+    size_t at = standardError.rfind("\n" + tag);
+    at = at == std::string::npos ? (standardError.rfind(tag, 0) == 0 ? 0 : std::string::npos) : at + 1;
+    if (at == std::string::npos) return "";
+    return standardError.substr(at, standardError.find('\n', at) - at);
+}
 
 struct E2eRun {
     E2eRun() {
@@ -38,10 +54,21 @@ struct E2eRun {
     }
 
     // "/S --simulate=hub/hub.ini --virtual-time" and the extra switches.
-    ProgramRun Run(const std::vector<std::string>& switches = {}) const {
+    // Every such run is checked to end as expected: a silent run closes
+    // itself, and is never ended by the simulated hub's time limit.
+    ProgramRun Run(const std::vector<std::string>& switches = {},
+                   RunEnding expected = RunEnding::ClosedItself) const {
         std::vector<std::string> args{"/S", "--simulate=" + folder.Path("hub/hub.ini"), "--virtual-time"};
         args.insert(args.end(), switches.begin(), switches.end());
-        return RunPlacedProgram(folder.path(), args, stateHome());
+        ProgramRun run = RunPlacedProgram(folder.path(), args, stateHome());
+        const std::string ending = SimulationEnding(run.standardError);
+        if (expected == RunEnding::ClosedItself) {
+            EXPECT_EQ(ending.rfind("simulation: the program closed its window", 0), 0u)
+                << "the run did not close itself: " << run.standardError;
+        } else {
+            EXPECT_EQ(ending.rfind("simulation: ENDAFTER=", 0), 0u) << run.standardError;
+        }
+        return run;
     }
 
     // The result logs' names, oldest first (their names hold the time).

@@ -113,7 +113,7 @@ TEST(UnattendedSequence, DockedUnitsAreEachJudgedByTheirOwnVersion) {
               "[DEVICE1]\nFLASHFILE=unit1.img\nDOCKREMOVEAFTER=5000\nDOCKNEXTAFTER=3000\nDOCKUNITS=2\n"
               "[DEVICE1.UNIT2]\nFLASHFILE=unit2.img\n");
 
-    const ProgramRun result = run.Run();
+    const ProgramRun result = run.Run({}, RunEnding::AtEndAfter);
 
     ASSERT_TRUE(result.started) << result.standardError;
     EXPECT_EQ(result.exitCode, 35u) << result.standardError;

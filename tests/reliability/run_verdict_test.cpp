@@ -49,6 +49,13 @@ TEST(RunVerdict, SeesEveryBrokenPromise) {
          "exit code 16 but the result log says \"Success\""},
         {"exit 3 without a result log", [](RunRecord& r) { r.exitCode = 3; r.resultLogs.clear(); r.flash = {}; }, false,
          "exit code 3 but no result log"},
+        {"up to date on a half-written flash",
+         [&](RunRecord& r) {
+             r.exitCode = 35;
+             r.resultLogs = {"FW is up to date!\r\n"};
+             std::copy_n(scene.flashBefore.begin() + 0x10000, 0x1000, r.flash.begin() + 0x10000);
+         },
+         false, "false \"up to date\": exit 35, but the flash differs from the image at 0x10000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +88,94 @@ TEST(RunVerdict, AllowsWhatTheReadmeDocuments) {
     const Verdict verdict = JudgeUpdateRun(scene, unverified);
     EXPECT_FALSE(verdict.Violated());
     EXPECT_TRUE(verdict.flashUpdated);
+}
+
+// After a failure the clean run must end as a run without faults ends, on a
+// device that then holds what it must; "up to date" counts only for a device
+// that holds the image.
+TEST(RunVerdict, JudgesTheCleanRunAfterAFailure) {
+    const UpdateScene scene = MakeScene(DeviceFamily::Default, 5);
+    const auto run = [&](uint32_t code, const char* log, bool updated) {
+        RunRecord r = UpdatedRun(scene);
+        r.exitCode = code;
+        r.resultLogs = {std::string(log) + "\r\n"};
+        if (!updated) r.flash = scene.flashBefore;
+        return r;
+    };
+    const struct {
+        const char* name;
+        RunRecord second;
+        uint32_t cleanExit;
+        bool recovered;
+        std::string problem;   // the first problem; empty: none
+    } cases[] = {
+        {"updated", UpdatedRun(scene), 0, true, ""},
+        {"up to date, holding the image", run(35, "FW is up to date!", true), 0, true, ""},
+        {"a verify that finds the difference again", run(16, "Failure", false), 16, true, ""},
+        {"failed again", run(16, "Failure", false), 0, false,
+         "exit 16 where a run without faults ends with 0: the device was not recovered"},
+        {"up to date, holding the old firmware", run(35, "FW is up to date!", false), 0, false,
+         "false \"up to date\""},
+        {"exit 0 on the old firmware", run(0, "Success", false), 0, false, "false success"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecoveryVerdict verdict = JudgeRecovery(scene, c.cleanExit, c.second);
+        EXPECT_EQ(verdict.recovered, c.recovered);
+        if (c.problem.empty()) {
+            EXPECT_TRUE(verdict.problems.empty()) << verdict.problems.front();
+        } else {
+            ASSERT_FALSE(verdict.problems.empty());
+            EXPECT_EQ(verdict.problems.front().rfind(c.problem, 0), 0u) << verdict.problems.front();
+        }
+    }
+}
+
+// A dock ends at ENDAFTER; its result logs and its exit code, which speaks for
+// the last unit, must not claim a unit that lacks the image.
+TEST(RunVerdict, JudgesEachDockedUnit) {
+    const UpdateScene scene = MakeScene(DeviceFamily::Default, 5);
+    const std::string success = "New OEM Version: ABC1.10\n\r\nOld OEM Version: ABC1.05\n\r\nSuccess\r\n";
+    const auto dock = [&](uint32_t code, std::vector<std::string> logs) {
+        RunRecord r = UpdatedRun(scene);
+        r.endLine = "simulation: ENDAFTER=400000 ms of virtual time passed; the window was closed as by the operator";
+        r.exitCode = code;
+        r.resultLogs = std::move(logs);
+        return r;
+    };
+    const auto& updated = scene.flashAfter;
+    const auto& old = scene.flashBefore;
+    const struct {
+        const char* name;
+        RunRecord run;
+        std::vector<std::vector<uint8_t>> units;
+        bool falseSuccess;
+        std::string problem;   // the first problem; empty: none
+    } cases[] = {
+        {"both updated", dock(0, {success, success}), {updated, updated}, false, ""},
+        {"the second failed and says so", dock(16, {success, "Failure\r\n"}), {updated, old}, false, ""},
+        {"the second failed, exit 0", dock(0, {success, "Failure\r\n"}), {updated, old}, true,
+         "exit code 0 but the result log says \"Failure\""},
+        {"two successes for one unit", dock(0, {success, success}), {old, updated}, true,
+         "false success: 2 result logs say \"Success\", but 1 units hold the image"},
+        {"nothing more could happen", [&] {
+             RunRecord r = dock(0, {success, success});
+             r.endLine = "simulation: nothing more could happen (no timer running, no input scheduled); ...";
+             return r;
+         }(),
+         {updated, updated}, false, "did not end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Verdict verdict = JudgeDockingRun(scene, c.run, c.units);
+        EXPECT_EQ(verdict.falseSuccess, c.falseSuccess);
+        if (c.problem.empty()) {
+            EXPECT_FALSE(verdict.Violated()) << verdict.problems.front();
+        } else {
+            ASSERT_TRUE(verdict.Violated());
+            EXPECT_EQ(verdict.problems.front().rfind(c.problem, 0), 0u) << verdict.problems.front();
+        }
+    }
 }
 
 // The oracle is worked out apart from the program: a family that keeps its

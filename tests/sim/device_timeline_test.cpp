@@ -34,6 +34,25 @@ TEST(DeviceTimeline, FinishingRequestBringsBackWhatReturnModeSays) {
     }
 }
 
+// The traffic record ends with how the device is left once what is pending
+// for it has happened, so a later run can start from there.
+TEST(DeviceTimeline, RecordEndsWithHowTheDeviceIsLeft) {
+    DescribedBench bench("boot-region-watch");   // in flash mode, recording its traffic
+    const DeviceHandle flash = bench.OpenFirst();
+    const auto left = [&] {
+        NoteHowDevicesAreLeft(bench.hub);
+        const std::string log = bench.folder.Read("traffic.log");
+        const size_t start = log.rfind('\n', log.size() - 2) + 1;
+        return log.substr(start, log.size() - 1 - start);
+    };
+    EXPECT_EQ(left(), "                  dev0 LEFT FLASH");
+    ASSERT_TRUE(bench.Send(flash, 0, {kFinishFlash}));
+    EXPECT_EQ(bench.hub.ModeOf(0), HubMode::Absent);
+    EXPECT_EQ(left(), "                  dev0 LEFT APPLICATION") << "it comes back";
+    bench.device().Unplug();
+    EXPECT_EQ(left(), "                  dev0 LEFT ABSENT");
+}
+
 // The host tries each request up to ten times; what it sees when the device
 // leaves the bus during the transfer, or never sees the first attempt.
 TEST(DeviceTimeline, ModeSwitchTransfersThatFailAsOnARealBus) {

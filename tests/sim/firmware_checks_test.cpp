@@ -124,6 +124,10 @@ TEST(FirmwareChecks, BootRegionTouchesAreRecordedAndMarked) {
     const std::string log = bench.folder.Read("traffic.log");
     EXPECT_NE(log.find(" SET ok   BOOT 00 C2 00 1C 00 02 00 "), std::string::npos) << log;
     EXPECT_NE(log.find(" SET ok        00 C2 00 20 00 01 00 "), std::string::npos);
+    // Each request's line ends with what a fault rule calls it.
+    EXPECT_NE(log.find(" 00 00  ERASE @0x1C00\n"), std::string::npos);
+    EXPECT_NE(log.find(" 00 00  PROGRAM @0x2000\n"), std::string::npos);
+    EXPECT_NE(log.find(" 00 00  FINISH\n"), std::string::npos);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST(RequestRules, RefusesWhatCannotBeMeant) {
         {"PROGRAM", "names no effect (FAIL, TOOK, IGNORE, UNPLUG, THENUNPLUG, STALE, CORRUPT, WRONG)"},
         {"CLEAR STALE", "gives STALE to a request it cannot act on"},
         {"ERASE CORRUPT", "gives CORRUPT to a request it cannot act on"},
+        {"CHECKSUM CORRUPT", "gives CORRUPT to a request it cannot act on"},
         {"PROGRAM FAIL 0", "has a bad number of failing attempts"},
         {"PROGRAM #3 FAIL 2 3", "has more words than a rule takes"},
         {"PROGRAM IGNORE 2", "has more words than a rule takes"},
@@ -144,6 +145,35 @@ TEST(RequestRules, ReadsThatAnswerWrongData) {
         bench.ReadFlash(flash, 0x2000, 4);
         EXPECT_EQ(bench.ReadFlash(flash, 0x2400, 4), c.firstRead);
         EXPECT_EQ(bench.ReadFlash(flash, 0x2400, 4), atB);
+    }
+}
+
+// Answers of the application firmware that go wrong once: the handshake's
+// echo in its first byte, the parameter area's reported length.
+TEST(RequestRules, ApplicationAnswersThatGoWrong) {
+    constexpr uint8_t kAppId = kFixedReportId;
+    {
+        DescribedBench bench("handshake-corrupted");
+        const DeviceHandle app = bench.OpenFirst();
+        const std::vector<uint8_t> handshake(kHandshakeString.begin(), kHandshakeString.end());
+        std::vector<uint8_t> firsts;
+        for (int i = 0; i < 3; ++i) {
+            bench.Send(app, kAppId, handshake);
+            firsts.push_back(bench.Fetch(app, kAppId)[1]);
+        }
+        EXPECT_EQ(firsts, (std::vector<uint8_t>{'V', static_cast<uint8_t>(~'V'), 'V'}));
+    }
+    {
+        DescribedBench bench("parameter-length-corrupted");
+        const DeviceHandle app = bench.OpenFirst();
+        std::vector<uint8_t> lengths;
+        for (int i = 0; i < 2; ++i) {
+            bench.Send(app, kAppId, {kParameterControl, kReportParameterArea});
+            const Report answer = bench.Fetch(app, kAppId);
+            lengths.push_back(answer[1 + kParameterLengthAt]);
+            EXPECT_EQ(answer[1 + kParameterFlashAddressAt + 1], 0xFC) << "the rest of the answer stays right";
+        }
+        EXPECT_EQ(lengths, (std::vector<uint8_t>{static_cast<uint8_t>(~200), 200}));
     }
 }
 

@@ -254,6 +254,8 @@ TEST(SimulatedHub, DockingTakesUnitsAwayAndAttachesTheNext) {
     config.faults.dockUnits = 2;
     hub.AddDevice(config);
     SimDevice& device = hub.device(0);
+    testing::TempFolder folder;
+    ASSERT_TRUE(hub.traffic().WriteTo(folder.Path("traffic.log")));
 
     uint8_t finish[63] = {0xC2, 0x00, 0x00, 0x00, 0x01, 0x00};   // erase block 0, then finish
     device.HandleSet(0, finish, clock.TickCount());
@@ -270,6 +272,8 @@ TEST(SimulatedHub, DockingTakesUnitsAwayAndAttachesTheNext) {
         EXPECT_EQ(hub.ModeOf(0), step.mode) << clock.TickCount();
         EXPECT_EQ(device.unit(), step.unit);
     }
+    // The record says from where on the reports are the next unit's.
+    EXPECT_EQ(folder.Read("traffic.log"), "                  dev0 UNIT 2\n");
     ASSERT_EQ(device.retiredUnits().size(), 1u);
     EXPECT_EQ(device.retiredUnits()[0][0], 0xFF);   // what the first unit was left with
     EXPECT_EQ(device.flash()[0], 0x00);             // the next unit came fresh

@@ -25,10 +25,12 @@ const char* Situation(uint32_t code) {
 // After a failure the device is taken as the next run finds it: still in
 // flash mode when the failed run changed its flash, else as it was. The
 // next run has no faults and the scene's own configuration.
-RunRecord RunAgainClean(const UpdateScene& scene, const std::vector<uint8_t>& flash, const std::string& folder) {
+RunRecord RunAgainClean(const UpdateScene& scene, const RunRecord& failed, const std::string& folder) {
     IniText mode;
-    if (flash != scene.flashBefore) mode.Set("DEVICE1", "MODE", "FLASH");
-    return RunProgramInFolder(folder, SilentUpdate(HubText(scene, mode), ConfigText(scene, {}), scene.image, flash));
+    if (failed.flash != scene.flashBefore) mode.Set("DEVICE1", "MODE", "FLASH");
+    RunSetup setup = SilentUpdate(HubText(scene, mode), ConfigText(scene, {}), scene.image, failed.flash);
+    setup.records = failed.records;
+    return RunProgramInFolder(folder, setup);
 }
 
 void AddProblems(std::vector<std::string>& to, const std::vector<std::string>& problems, const char* prefix) {
@@ -54,13 +56,10 @@ SeedResult RunSeed(uint32_t seed, const std::string& folder) {
     result.problems = result.verdict.problems;
     if (result.run.exitCode != 0 && result.verdict.ended) {
         result.recoveryTried = true;
-        result.recovery = RunAgainClean(scene, result.run.flash, folder);
-        const Verdict again = JudgeUpdateRun(scene, result.recovery);
-        result.recovered = result.recovery.exitCode == 0 && again.flashUpdated && !again.Violated();
+        result.recovery = RunAgainClean(scene, result.run, folder);
+        const RecoveryVerdict again = JudgeRecovery(scene, 0, result.recovery);
+        result.recovered = again.recovered;
         AddProblems(result.problems, again.problems, "clean run after it: ");
-        if (!result.recovered && !again.Violated())
-            result.problems.push_back("clean run after it: exit " + std::to_string(result.recovery.exitCode) +
-                                      ", the device was not updated");
     }
     return result;
 }

@@ -103,13 +103,10 @@ PointOutcome TryPoint(const InterruptionPoint& point, const std::string& folder)
     // application firmware.
     IniText pluggedIn;
     pluggedIn.Set("DEVICE1", "MODE", point.parameters ? "APPLICATION" : "FLASH");
-    outcome.second = RunProgramInFolder(folder, SilentUpdate(HubText(scene, pluggedIn), config, scene.image,
-                                                                 outcome.interrupted.flash));
-    const Verdict second = JudgeUpdateRun(scene, outcome.second);
-    AddProblems(outcome.problems, second.problems, "second run: ");
-    if (second.problems.empty() && (outcome.second.exitCode != 0 || !second.flashUpdated))
-        outcome.problems.push_back("second run: exit " + std::to_string(outcome.second.exitCode) +
-                                   ", the update was not completed");
+    RunSetup second = SilentUpdate(HubText(scene, pluggedIn), config, scene.image, outcome.interrupted.flash);
+    second.records = outcome.interrupted.records;
+    outcome.second = RunProgramInFolder(folder, second);
+    AddProblems(outcome.problems, JudgeRecovery(scene, 0, outcome.second).problems, "second run: ");
     return outcome;
 }
 

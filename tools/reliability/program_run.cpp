@@ -30,10 +30,10 @@ const std::string kClosedItself = "simulation: the program closed its window";
 class FolderHost : public NativeHost {
 public:
     FolderHost(const std::string& folder, std::vector<std::string> args, std::optional<DeviceServices> devices,
-               SystemServices& streams)
+               SystemServices& streams, MemoryRecordStore& records)
         : virtualHost_(folder, {}, devices),
           host_{virtualHost_.clock, virtualHost_.loop,  virtualHost_.profiles,
-                virtualHost_.records, streams,          virtualHost_.files,
+                records,            streams,            virtualHost_.files,
                 virtualHost_.host.devices, std::move(args), folder, folder} {}
     Host& host() override { return host_; }
 
@@ -62,6 +62,7 @@ void RemoveEarlierOutputs(const fs::path& folder) {
         if (IsResultLog(entry.path())) fs::remove(entry.path(), ignored);
     fs::remove(folder / "Mesaage.log", ignored);
     fs::remove(folder / "flashbin.000", ignored);
+    fs::remove(folder / kTrafficFile, ignored);
 }
 
 // Each file is the setup's, or absent when the setup has none.
@@ -122,9 +123,11 @@ RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup) {
     args.push_back("--virtual-time");
     std::ostringstream errors;
     RecordingSystemServices streams;
+    MemoryRecordStore records;
+    records.values = setup.records;
     const NativeHostFactory makeHost = [&](std::vector<std::string> hostArgs, std::optional<DeviceServices> devices) {
         return std::unique_ptr<NativeHost>(
-            std::make_unique<FolderHost>(folder, std::move(hostArgs), devices, streams));
+            std::make_unique<FolderHost>(folder, std::move(hostArgs), devices, streams, records));
     };
     RunRecord record;
     record.exitCode = RunWithProgramOptions(std::move(args), makeHost, errors);
@@ -136,7 +139,14 @@ RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup) {
     if (fs::exists(root / "Mesaage.log")) record.trace = ReadFile(root / "Mesaage.log");
     const std::string flash = ReadFile(root / kFlashFile);
     record.flash.assign(flash.begin(), flash.end());
+    record.records = records.values;
+    if (fs::exists(root / kTrafficFile)) record.traffic = ReadFile(root / kTrafficFile);
     return record;
+}
+
+std::vector<uint8_t> ReadRunFile(const std::string& folder, const std::string& name) {
+    const std::string bytes = ReadFile(fs::path(folder) / name);
+    return {bytes.begin(), bytes.end()};
 }
 
 bool ProgramClosedItself(const RunRecord& run) { return run.endLine.rfind(kClosedItself, 0) == 0; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,9 @@ struct RunSetup {
     // Further files by name relative to the folder, board folders included,
     // written after the others.
     std::vector<std::pair<std::string, std::string>> extraFiles;
+    // The version records the machine holds before the run ("key\\value"
+    // names), so that a later run sees what an earlier one left.
+    std::map<std::string, std::string> records;
 };
 
 // A silent run of the image on the described device with its flash.
@@ -36,16 +40,22 @@ struct RunRecord {
     std::vector<std::string> resultLogs;   // their texts, oldest first
     std::string trace;                     // "Mesaage.log", when the run wrote one
     std::vector<uint8_t> flash;            // flash.img after the run
+    std::map<std::string, std::string> records;   // the version records after the run
+    std::string traffic;                   // traffic.log, when the description asks for it
 };
 
 // The names of the files the setup writes into the folder.
 inline constexpr const char* kHubFile = "hub.ini";
 inline constexpr const char* kImageFile = "fw.bin";
 inline constexpr const char* kFlashFile = "flash.img";
+inline constexpr const char* kTrafficFile = "traffic.log";   // for [SIMULATION] TRAFFIC
 
 // The folder must exist and end with a separator; what an earlier run in it
 // left is replaced or removed first.
 RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup);
+
+// A file the run left in the folder (another unit's flash file), empty when none.
+std::vector<uint8_t> ReadRunFile(const std::string& folder, const std::string& name);
 
 // Whether the run ended because the program closed its window itself.
 bool ProgramClosedItself(const RunRecord& run);

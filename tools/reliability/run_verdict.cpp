@@ -9,6 +9,8 @@ namespace {
 
 using Log = DocumentedCode::Log;
 
+constexpr uint32_t kUpToDate = 35;
+
 const std::vector<DocumentedCode>& Table() {
     static const std::vector<DocumentedCode> table = {
         {0, Log::OneOf, {"Success"}},
@@ -72,6 +74,15 @@ std::string LogProblem(const DocumentedCode& doc, const RunRecord& run) {
     return "exit code " + code + " but the result log says \"" + (lines.empty() ? "" : lines.back()) + "\"";
 }
 
+void AddCodeProblems(std::vector<std::string>& problems, const RunRecord& run, bool mappedToThree) {
+    const std::optional<DocumentedCode> doc = FindDocumentedCode(run.exitCode);
+    if (!doc) {
+        problems.push_back("exit code " + std::to_string(run.exitCode) + " is not documented");
+    } else if (!mappedToThree) {
+        if (std::string problem = LogProblem(*doc, run); !problem.empty()) problems.push_back(problem);
+    }
+}
+
 std::string AtAddress(const char* what, int64_t at) {
     char line[96];
     std::snprintf(line, sizeof line, "%s at 0x%05llX", what, static_cast<unsigned long long>(at));
@@ -86,15 +97,25 @@ std::optional<DocumentedCode> FindDocumentedCode(uint32_t code) {
     return std::nullopt;
 }
 
+namespace {
+
+bool EndedAtTimeLimit(const RunRecord& run) { return run.endLine.rfind("simulation: ENDAFTER=", 0) == 0; }
+
+uint32_t SuccessLogs(const RunRecord& run) {
+    uint32_t count = 0;
+    for (const std::string& log : run.resultLogs) {
+        const std::vector<std::string> lines = LinesOf(log);
+        if (std::find(lines.begin(), lines.end(), "Success") != lines.end()) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
 std::vector<std::string> SilentRunProblems(const RunRecord& run, bool mappedToThree) {
     std::vector<std::string> problems;
     if (!ProgramClosedItself(run)) problems.push_back("did not end by itself: " + run.endLine);
-    const std::optional<DocumentedCode> doc = FindDocumentedCode(run.exitCode);
-    if (!doc) {
-        problems.push_back("exit code " + std::to_string(run.exitCode) + " is not documented");
-    } else if (!mappedToThree) {
-        if (std::string problem = LogProblem(*doc, run); !problem.empty()) problems.push_back(problem);
-    }
+    AddCodeProblems(problems, run, mappedToThree);
     return problems;
 }
 
@@ -114,11 +135,65 @@ Verdict JudgeUpdateRun(const UpdateScene& scene, const RunRecord& run) {
         verdict.falseSuccess = true;
         verdict.problems.push_back(AtAddress("false success: exit 0, but the flash differs from the image", wrong));
     }
+    // The scenes' devices hold an older firmware: up to date only once they hold the image.
+    if (run.exitCode == kUpToDate && !verdict.flashUpdated) {
+        verdict.falseUpToDate = true;
+        verdict.problems.push_back(AtAddress("false \"up to date\": exit 35, but the flash differs from the image", wrong));
+    }
     const int64_t below = FirstDifference(run.flash, scene.flashBefore, 0, scene.changeStart);
     const int64_t above = FirstDifference(run.flash, scene.flashBefore, scene.changeEnd, size);
     if (below >= 0 || above >= 0)
         verdict.problems.push_back(AtAddress("flash outside the update's range changed", below >= 0 ? below : above));
     return verdict;
+}
+
+Verdict JudgeDockingRun(const UpdateScene& scene, const RunRecord& run,
+                        const std::vector<std::vector<uint8_t>>& unitFlashes) {
+    Verdict verdict;
+    verdict.ended = ProgramClosedItself(run) || EndedAtTimeLimit(run);
+    if (!verdict.ended) verdict.problems.push_back("did not end: " + run.endLine);
+    AddCodeProblems(verdict.problems, run, false);
+    uint32_t updated = 0;
+    for (size_t unit = 0; unit < unitFlashes.size(); ++unit) {
+        const std::vector<uint8_t>& flash = unitFlashes[unit];
+        const std::string which = "unit " + std::to_string(unit + 1) + ": ";
+        if (flash.size() != scene.flashBefore.size()) {
+            verdict.problems.push_back(which + "the flash file holds " + std::to_string(flash.size()) + " bytes");
+            continue;
+        }
+        if (FirstDifference(flash, scene.flashAfter, 0, static_cast<uint32_t>(flash.size())) < 0) ++updated;
+        const int64_t below = FirstDifference(flash, scene.flashBefore, 0, scene.changeStart);
+        const int64_t above = FirstDifference(flash, scene.flashBefore, scene.changeEnd, static_cast<uint32_t>(flash.size()));
+        if (below >= 0 || above >= 0)
+            verdict.problems.push_back(which + AtAddress("flash outside the update's range changed", below >= 0 ? below : above));
+    }
+    verdict.flashUpdated = updated == unitFlashes.size();
+    // The exit code speaks for the last unit docked.
+    if (run.exitCode == 0 && !unitFlashes.empty() &&
+        FirstDifference(unitFlashes.back(), scene.flashAfter, 0, static_cast<uint32_t>(scene.flashAfter.size())) >= 0) {
+        verdict.falseSuccess = true;
+        verdict.problems.push_back("false success: exit 0, but the last unit docked does not hold the image");
+    }
+    const uint32_t successes = SuccessLogs(run);
+    if (successes > updated && !verdict.falseSuccess) {
+        verdict.falseSuccess = true;
+        verdict.problems.push_back("false success: " + std::to_string(successes) + " result logs say \"Success\", but " +
+                                   std::to_string(updated) + " units hold the image");
+    }
+    return verdict;
+}
+
+RecoveryVerdict JudgeRecovery(const UpdateScene& scene, uint32_t cleanExit, const RunRecord& run) {
+    const Verdict verdict = JudgeUpdateRun(scene, run);
+    RecoveryVerdict recovery;
+    recovery.problems = verdict.problems;
+    const bool asClean = run.exitCode == cleanExit && (cleanExit != 0 || verdict.flashUpdated);
+    const bool upToDate = run.exitCode == kUpToDate && verdict.flashUpdated;
+    recovery.recovered = !verdict.Violated() && (asClean || upToDate);
+    if (!recovery.recovered && !verdict.Violated())
+        recovery.problems.push_back("exit " + std::to_string(run.exitCode) + " where a run without faults ends with " +
+                                    std::to_string(cleanExit) + ": the device was not recovered");
+    return recovery;
 }
 
 }  // namespace nuv::reliability

@@ -31,12 +31,33 @@ struct Verdict {
     bool ended = false;          // the program closed its window itself
     bool flashUpdated = false;   // the flash holds the scene's expected content
     bool falseSuccess = false;   // exit 0 although it does not
+    bool falseUpToDate = false;  // "FW is up to date!" (35) although it does not
     std::vector<std::string> problems;   // every broken promise, one line each; empty: none
     bool Violated() const { return !problems.empty(); }
 };
 
 // Judges a run that started from the scene's flashBefore.
 Verdict JudgeUpdateRun(const UpdateScene& scene, const RunRecord& run);
+
+// Judges a docking run (DOCKINGBURN=1) whose units started from the scene's
+// flashBefore and ended with these flashes: the machine never closes the
+// window, so the run ends at ENDAFTER, or the hidden window closes itself
+// once the machine has stopped; every result log that says "Success" stands
+// for a unit that holds the image, and exit 0 for the last unit docked.
+// flashUpdated: every unit holds the image.
+Verdict JudgeDockingRun(const UpdateScene& scene, const RunRecord& run,
+                        const std::vector<std::vector<uint8_t>>& unitFlashes);
+
+// Judges the clean run that follows a failure (no faults, the same
+// configuration, switches and version records, the device as the failure
+// left it): it must recover the device, ending as a run without faults ends
+// (cleanExit: 0 with the flash verified; a verify-only run that finds a
+// difference, 16), or with "FW is up to date!" of a device that holds the image.
+struct RecoveryVerdict {
+    bool recovered = false;
+    std::vector<std::string> problems;
+};
+RecoveryVerdict JudgeRecovery(const UpdateScene& scene, uint32_t cleanExit, const RunRecord& run);
 
 // Judges any run of a silent ("/S") program: it ended by itself, with a
 // documented code, and where that code has a result log, the log says so.

@@ -64,8 +64,17 @@ void Seal(std::vector<uint8_t>& image, const ChecksumRow& row) {
     image[static_cast<size_t>(row.lowPos)] = static_cast<uint8_t>(stored);
 }
 
-std::vector<uint8_t> MakeImage(DeviceFamily family, const FamilyFacts& facts, uint32_t seed) {
+// A zero-filled table at 0x8000 and an 0xFF-filled stretch ending 4 KB before the image's end.
+std::vector<FlashRange> FilledAreasOf(const FamilyFacts& facts) {
+    const auto size = static_cast<uint32_t>(facts.imageSize);
+    return {{0x8000, 0x9000}, {size - 0x3000, size - 0x1000}};
+}
+
+std::vector<uint8_t> MakeImage(DeviceFamily family, const FamilyFacts& facts, uint32_t seed,
+                               const std::vector<FlashRange>& filled) {
     std::vector<uint8_t> image = RandomBytes(static_cast<size_t>(facts.imageSize), seed);
+    for (size_t i = 0; i < filled.size(); ++i)
+        std::fill(image.begin() + filled[i].start, image.begin() + filled[i].end, i == 0 ? 0x00 : 0xFF);
     PutText(image, kVersionOffset, kVersionLength, kNewVersion);
     PutText(image, kOemVersionOffset, kOemVersionLength, kNewVersion);
     const bool fixedPosition = IsFixedPositionSize(facts.imageSize);
@@ -95,11 +104,12 @@ FlashRange UpdateRangeOf(DeviceFamily family) {
     return {facts.wholeImage ? 0 : kBoot, static_cast<uint32_t>(facts.imageSize)};
 }
 
-UpdateScene MakeScene(DeviceFamily family, uint32_t seed) {
+UpdateScene MakeScene(DeviceFamily family, uint32_t seed, ImageShape shape) {
     const FamilyFacts facts = FactsOf(family);
     UpdateScene scene;
     scene.family = family;
-    scene.image = MakeImage(family, facts, seed);
+    if (shape == ImageShape::WithFilledAreas) scene.filledAreas = FilledAreasOf(facts);
+    scene.image = MakeImage(family, facts, seed, scene.filledAreas);
     const FlashRange range = UpdateRangeOf(family);
     scene.changeStart = range.start;
     scene.changeEnd = range.end;
@@ -143,6 +153,21 @@ UpdateScene MakeParameterScene(uint32_t seed) {
     scene.device.Set("DEVICE1", "FAMILY", "DEFAULT");
     scene.device.Set("DEVICE1", "PARAMADDRESS", Hex(kParameterArea));
     scene.device.Set("DEVICE1", "PARAMLENGTH", int64_t{kParameterLength});
+    return scene;
+}
+
+UpdateScene MakeLoadCodeScene(uint32_t seed) {
+    constexpr uint32_t kBlockAddress = 0x1C00;
+    constexpr auto kBlockLength = static_cast<uint32_t>(kBlockImageSize);
+    UpdateScene scene = MakeScene(DeviceFamily::FF89Class0, seed);
+    scene.image = RandomBytes(kBlockImageSize, seed);
+    const uint8_t header[] = {0x10, 0x89, uint8_t(kBlockLength), uint8_t(kBlockLength >> 8), uint8_t(kBlockAddress),
+                              uint8_t(kBlockAddress >> 8)};
+    std::copy(std::begin(header), std::end(header), scene.image.begin());
+    scene.changeStart = kBlockAddress;
+    scene.changeEnd = kBlockAddress + kBlockLength;
+    scene.flashAfter = scene.flashBefore;
+    std::copy(scene.image.begin(), scene.image.end(), scene.flashAfter.begin() + kBlockAddress);
     return scene;
 }
 

@@ -15,6 +15,12 @@ enum class DeviceFamily { Default, DdVariant, FF85, FF89Class0, FF89Class1, FF52
 
 const char* FamilyName(DeviceFamily family);
 
+// The flash an update of the family may change: [start, end).
+struct FlashRange {
+    uint32_t start = 0;
+    uint32_t end = 0;
+};
+
 struct UpdateScene {
     DeviceFamily family = DeviceFamily::Default;
     std::vector<uint8_t> image;         // the update image beside the program
@@ -26,21 +32,27 @@ struct UpdateScene {
     uint32_t changeEnd = 0;
     IniText device;   // the family's keys of [DEVICE1] in the simulated-device description
     IniText config;   // the keys "DRAV.ini" needs for the family
+    // Areas of the image filled with one byte value (zeros, 0xFF), where
+    // one piece of it looks like the next.
+    std::vector<FlashRange> filledAreas;
 };
 
-// The flash an update of the family may change: [start, end).
-struct FlashRange {
-    uint32_t start = 0;
-    uint32_t end = 0;
-};
 FlashRange UpdateRangeOf(DeviceFamily family);
 
+// Random bytes throughout, or as firmware images are: with a zero-filled
+// table and an 0xFF-filled stretch before the end.
+enum class ImageShape { Random, WithFilledAreas };
+
 // The same seed gives the same scene.
-UpdateScene MakeScene(DeviceFamily family, uint32_t seed);
+UpdateScene MakeScene(DeviceFamily family, uint32_t seed, ImageShape shape = ImageShape::Random);
 
 // A default-family device in its application firmware and a parameter file
 // for it: the update changes only the device's parameter area.
 UpdateScene MakeParameterScene(uint32_t seed);
+
+// An FF89 device and a 1 KB load-code block for the 1 KB page below its
+// application area: the update changes only that page.
+UpdateScene MakeLoadCodeScene(uint32_t seed);
 
 // The first address where two flash contents differ within [from, to), or -1.
 int64_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, uint32_t from,

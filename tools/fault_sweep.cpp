@@ -1,0 +1,183 @@
+// Injects each single fault at every distinct request site of each
+// scenario's clean run, judges every run and the clean run after each
+// failure, and prints what it found; exits 1 if any run broke a promise.
+//
+//   fault_sweep [--scenarios=K1,K2,...] [--sample=N] [--list]   every site (N: every N-th of each scenario)
+//   fault_sweep --sites [--scenarios=...]                         the scenarios' request sites
+//   fault_sweep --scenario=K --rule="KIND #n EFFECT" [--replug] [--keep]   replay one case
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "reliability/fault_sweep.h"
+#include "reliability/sweep_tally.h"
+
+namespace {
+
+using namespace nuv::reliability;
+
+struct Options {
+    std::vector<std::string> scenarios;   // keys; empty: all
+    uint32_t sample = 1;
+    bool list = false;
+    bool sites = false;
+    std::string replayScenario;
+    std::string replayRule;
+    bool replug = false;
+    bool keep = false;
+};
+
+bool Value(const std::string& arg, const std::string& name, std::string& value) {
+    if (arg.rfind(name, 0) != 0) return false;
+    value = arg.substr(name.size());
+    return true;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, ',');)
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+bool* Flag(const std::string& arg, Options& options) {
+    if (arg == "--replug") return &options.replug;
+    if (arg == "--keep") return &options.keep;
+    if (arg == "--list") return &options.list;
+    if (arg == "--sites") return &options.sites;
+    return nullptr;
+}
+
+bool ReadOptions(int argc, char* argv[], Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string value;
+        if (Value(arg, "--scenarios=", value)) {
+            options.scenarios = Split(value);
+        } else if (Value(arg, "--sample=", value)) {
+            options.sample = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+            if (options.sample == 0) options.sample = 1;
+        } else if (Value(arg, "--scenario=", options.replayScenario) || Value(arg, "--rule=", options.replayRule)) {
+            continue;
+        } else if (bool* flag = Flag(arg, options)) {
+            *flag = true;
+        } else {
+            std::cerr << "fault_sweep: unknown argument " << arg << "\n"
+                      << "usage: fault_sweep [--scenarios=K1,K2,...] [--sample=N] [--list] | --sites | "
+                         "--scenario=K --rule=\"KIND #n EFFECT\" [--replug] [--keep]\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<const SweepScenario*> Chosen(const std::vector<SweepScenario>& all, const Options& options) {
+    std::vector<const SweepScenario*> chosen;
+    if (options.scenarios.empty()) {
+        for (const SweepScenario& s : all) chosen.push_back(&s);
+        return chosen;
+    }
+    for (const std::string& key : options.scenarios) {
+        const SweepScenario* s = FindScenario(all, key);
+        if (s == nullptr) {
+            std::cerr << "fault_sweep: no scenario " << key << "; the scenarios are:";
+            for (const SweepScenario& known : all) std::cerr << " " << known.key;
+            std::cerr << "\n";
+            return {};
+        }
+        chosen.push_back(s);
+    }
+    return chosen;
+}
+
+int Replay(const std::vector<SweepScenario>& all, const Options& options) {
+    const SweepScenario* scenario = FindScenario(all, options.replayScenario);
+    if (scenario == nullptr || options.replayRule.empty()) {
+        std::cerr << "fault_sweep: a replay needs --scenario=KEY of a known scenario and --rule=\"...\"\n";
+        return 2;
+    }
+    RunFolder folder("sweep-" + scenario->key);
+    const CaseResult result = RunCase(*scenario, options.replayRule, options.replug, folder.path());
+    PrintCase(std::cout, *scenario, result);
+    if (options.keep) {
+        folder.Keep();
+        std::cout << "--- files of the last run kept in " << folder.path() << "\n";
+    }
+    return result.problems.empty() ? 0 : 1;
+}
+
+// The sites of the scenario's clean run, every sample-th of them; the clean
+// run itself must end as the scenario says.
+std::vector<RequestSite> SitesOf(const SweepScenario& scenario, const std::string& folder, uint32_t sample,
+                                 SweepTally& tally) {
+    const CleanRun clean = RunClean(scenario, folder);
+    for (const std::string& problem : clean.problems) tally.AddCleanProblem(scenario, problem);
+    const std::vector<RequestSite> all = RequestSites(clean.requests, scenario.scene);
+    std::vector<RequestSite> sampled;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i % sample == 0) sampled.push_back(all[i]);
+    return sampled;
+}
+
+void PrintSites(const SweepScenario& scenario, const std::vector<RequestSite>& sites) {
+    std::cout << scenario.key << " (" << scenario.name << "): " << sites.size() << " sites\n";
+    for (const RequestSite& site : sites) std::cout << "  " << site.Rule() << "   " << site.where << "\n";
+}
+
+void SweepScenarioSites(const SweepScenario& scenario, const std::vector<RequestSite>& sites, const Options& options,
+                        const std::string& folder, const std::string& self, SweepTally& tally) {
+    for (const RequestSite& site : sites) {
+        for (SweepFault fault : AllSweepFaults()) {
+            const auto rule = FaultRule(site, fault);
+            if (!rule) continue;
+            const CaseResult result = RunCase(scenario, *rule, fault == SweepFault::UnplugAndBack, folder);
+            tally.Add(scenario, fault, result);
+            if (options.list)
+                std::cout << scenario.key << ", " << *rule << (result.replugged ? " (plugged in again)" : "")
+                          << ": exit " << result.run.exitCode
+                          << (result.recoveryTried ? " then " + std::to_string(result.recovery.exitCode) : "")
+                          << (result.problems.empty() ? "" : ", VIOLATION") << std::endl;
+            if (!result.problems.empty()) {
+                std::cout << scenario.key << ", " << *rule << (result.replugged ? " (plugged in again)" : "") << ":";
+                for (const std::string& problem : result.problems) std::cout << " " << problem << ";";
+                std::cout << "\n    " << ReplayCommand(self, scenario.key, *rule, result.replugged) << std::endl;
+            }
+        }
+    }
+}
+
+int Sweep(const std::vector<SweepScenario>& all, const Options& options, const std::string& self) {
+    const std::vector<const SweepScenario*> chosen = Chosen(all, options);
+    if (chosen.empty()) return 2;
+    const auto start = std::chrono::steady_clock::now();
+    SweepTally tally;
+    for (const SweepScenario* scenario : chosen) {
+        RunFolder folder("sweep-" + scenario->key);
+        const std::vector<RequestSite> sites = SitesOf(*scenario, folder.path(), options.sample, tally);
+        tally.AddScenario(*scenario, static_cast<uint32_t>(sites.size()));
+        if (options.sites) {
+            PrintSites(*scenario, sites);
+            continue;
+        }
+        SweepScenarioSites(*scenario, sites, options, folder.path(), self, tally);
+    }
+    if (options.sites) return 0;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    tally.Print(std::cout, self, took.count());
+    return tally.Clean() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    Options options;
+    if (!ReadOptions(argc, argv, options)) return 2;
+    const std::vector<SweepScenario> scenarios = SweepScenarios();
+    if (!options.replayScenario.empty() || !options.replayRule.empty()) return Replay(scenarios, options);
+    return Sweep(scenarios, options, argv[0]);
+}

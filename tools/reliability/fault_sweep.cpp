@@ -1,0 +1,207 @@
+#include "reliability/fault_sweep.h"
+
+#include <algorithm>
+
+#include "reliability/traffic_reading.h"
+
+namespace nuv::reliability {
+
+namespace {
+
+constexpr uint32_t kReplugAfterMs = 1000;
+const char* const kDevice = "DEVICE1";
+
+struct FaultFacts {
+    SweepFault fault;
+    const char* option;
+    const char* name;
+};
+
+const FaultFacts kFaults[] = {
+    {SweepFault::Fail, "fail", "fails all its tries"},
+    {SweepFault::Corrupt, "corrupt", "answer (or data) corrupted"},
+    {SweepFault::Stale, "stale", "answer stale (the one before)"},
+    {SweepFault::UnplugAfter, "unplug", "unplugged right after it"},
+    {SweepFault::UnplugAndBack, "unplug-replug", "unplugged after it, plugged in again"},
+    {SweepFault::Ignore, "ignore", "ignored by the device"},
+};
+
+bool OneOf(const std::string& kind, std::initializer_list<const char*> kinds) {
+    return std::any_of(kinds.begin(), kinds.end(), [&](const char* k) { return kind == k; });
+}
+
+// A device that was unplugged is plugged in again and starts as its boot
+// code decides: its application firmware when the page after the boot
+// region holds one.
+std::string ModeWhenPluggedIn(const std::vector<uint8_t>& flash) {
+    constexpr size_t kApplication = 0x2000, kPage = 1024;
+    if (flash.size() < kApplication + kPage) return "FLASH";
+    const bool image = std::any_of(flash.begin() + kApplication, flash.begin() + kApplication + kPage,
+                                   [](uint8_t b) { return b != 0xFF; });
+    return image ? "APPLICATION" : "FLASH";
+}
+
+void AddProblems(std::vector<std::string>& to, const std::vector<std::string>& problems, const char* prefix) {
+    for (const std::string& problem : problems) to.push_back(prefix + problem);
+}
+
+IniText Traffic() {
+    IniText keys;
+    keys.Set("SIMULATION", "TRAFFIC", kTrafficFile);
+    return keys;
+}
+
+}  // namespace
+
+const std::vector<SweepFault>& AllSweepFaults() {
+    static const std::vector<SweepFault> all = {SweepFault::Fail,        SweepFault::Corrupt,
+                                                SweepFault::Stale,       SweepFault::UnplugAfter,
+                                                SweepFault::UnplugAndBack, SweepFault::Ignore};
+    return all;
+}
+
+const char* SweepFaultName(SweepFault fault) {
+    for (const FaultFacts& f : kFaults)
+        if (f.fault == fault) return f.name;
+    return "";
+}
+
+const char* SweepFaultOption(SweepFault fault) {
+    for (const FaultFacts& f : kFaults)
+        if (f.fault == fault) return f.option;
+    return "";
+}
+
+std::optional<SweepFault> SweepFaultNamed(const std::string& option) {
+    for (const FaultFacts& f : kFaults)
+        if (option == f.option) return f.fault;
+    return std::nullopt;
+}
+
+std::optional<std::string> FaultRule(const RequestSite& site, SweepFault fault) {
+    const std::string at = site.Rule() + " ";
+    switch (fault) {
+        case SweepFault::Fail: return at + "FAIL";
+        case SweepFault::Ignore: return at + "IGNORE";
+        case SweepFault::UnplugAfter:
+        case SweepFault::UnplugAndBack: return at + "THENUNPLUG";
+        case SweepFault::Stale:
+            if (OneOf(site.kind, {"HANDSHAKE", "PARAMETER", "READMEMORY", "CHECKSUM", "READFLASH"})) return at + "STALE";
+            return std::nullopt;
+        case SweepFault::Corrupt:
+            // A page-buffer sum goes wrong by one; the other answers in a data
+            // byte; loads and memory writes carry a wrong byte.
+            if (site.kind == "CHECKSUM") return at + "WRONG";
+            if (OneOf(site.kind, {"HANDSHAKE", "PARAMETER", "READMEMORY", "READFLASH", "LOAD", "WRITEMEMORY"}))
+                return at + "CORRUPT";
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// A docking run is judged by every unit's flash; any other by the one device's.
+Verdict Judge(const SweepScenario& scenario, const RunRecord& run, const std::string& folder) {
+    if (scenario.faultUnit == 0) return JudgeUpdateRun(scenario.scene, run);
+    std::vector<std::vector<uint8_t>> units = {run.flash};
+    for (const std::string& file : scenario.unitFlashFiles) units.push_back(ReadRunFile(folder, file));
+    return JudgeDockingRun(scenario.scene, run, units);
+}
+
+// The flash the faults befell: the device's, or the docked unit's.
+std::vector<uint8_t> FaultyFlash(const SweepScenario& scenario, const RunRecord& run, const std::string& folder) {
+    if (scenario.faultUnit < 2) return run.flash;
+    return ReadRunFile(folder, scenario.unitFlashFiles.at(scenario.faultUnit - 2));
+}
+
+// The clean run after a failure. A docked unit is put on the dock alone,
+// with the same configuration.
+void Recover(const SweepScenario& scenario, const std::string& folder, CaseResult& result) {
+    const std::vector<uint8_t> flash = FaultyFlash(scenario, result.run, folder);
+    // The device as the failed run left it: still in the mode it was in,
+    // or, when it was unplugged for good, plugged in again.
+    std::string mode = LeftMode(result.run.traffic, 0);
+    if (mode.empty() || mode == "ABSENT") mode = ModeWhenPluggedIn(flash);
+    IniText asLeft;
+    asLeft.Set(kDevice, "MODE", mode);
+    RunSetup again = ScenarioRun(scenario, asLeft, flash, false);
+    again.records = result.run.records;
+    result.recoveryTried = true;
+    result.recoveryHubText = again.hubText;
+    result.recovery = RunProgramInFolder(folder, again);
+    RecoveryVerdict recovery;
+    if (scenario.faultUnit == 0) {
+        recovery = JudgeRecovery(scenario.scene, scenario.cleanExit, result.recovery);
+    } else {
+        const Verdict docked = JudgeDockingRun(scenario.scene, result.recovery, {result.recovery.flash});
+        recovery.problems = docked.problems;
+        recovery.recovered = !docked.Violated() && docked.flashUpdated;
+        if (!recovery.recovered && !docked.Violated())
+            recovery.problems.push_back("exit " + std::to_string(result.recovery.exitCode) +
+                                        ", the unit was not updated: the device was not recovered");
+    }
+    result.recovered = recovery.recovered;
+    AddProblems(result.problems, recovery.problems, "clean run after it: ");
+}
+
+// Whether the faulty run failed, so that a clean run must follow: it ended
+// otherwise than a run without faults, or, docking, left its unit without the image.
+bool Failed(const SweepScenario& scenario, const CaseResult& result, const std::string& folder) {
+    if (scenario.faultUnit != 0) return FaultyFlash(scenario, result.run, folder) != scenario.scene.flashAfter;
+    return result.run.exitCode != 0 && result.run.exitCode != 35;
+}
+
+}  // namespace
+
+CleanRun RunClean(const SweepScenario& scenario, const std::string& folder) {
+    CleanRun clean;
+    clean.run = RunProgramInFolder(folder, ScenarioRun(scenario, Traffic(), scenario.scene.flashBefore));
+    const Verdict verdict = Judge(scenario, clean.run, folder);
+    clean.problems = verdict.problems;
+    // A dock's exit code is that of the start-up run after the last unit; every unit must hold the image.
+    if (scenario.faultUnit != 0 && !verdict.flashUpdated) clean.problems.push_back("a unit was not updated");
+    if (scenario.faultUnit == 0 && clean.run.exitCode != scenario.cleanExit)
+        clean.problems.push_back("exit " + std::to_string(clean.run.exitCode) + " instead of " +
+                                 std::to_string(scenario.cleanExit));
+    const std::vector<TakenRequest> all = ReadTraffic(clean.run.traffic).requests;
+    clean.requests = scenario.faultUnit == 0 ? all : RequestsOfUnit(all, scenario.faultUnit);
+    return clean;
+}
+
+CaseResult RunCase(const SweepScenario& scenario, const std::string& rule, bool replugged, const std::string& folder) {
+    CaseResult result;
+    result.rule = rule;
+    result.replugged = replugged;
+    IniText fault = Traffic();
+    fault.Set(scenario.FaultSection(), "FAULT1", rule);
+    if (replugged) fault.Set(scenario.FaultSection(), "REPLUGAFTER", int64_t{kReplugAfterMs});
+    RunSetup setup = ScenarioRun(scenario, fault, scenario.scene.flashBefore);
+    result.hubText = setup.hubText;
+    result.run = RunProgramInFolder(folder, setup);
+    result.verdict = Judge(scenario, result.run, folder);
+    result.problems = result.verdict.problems;
+    if (Failed(scenario, result, folder)) Recover(scenario, folder, result);
+    return result;
+}
+
+void PrintCase(std::ostream& out, const SweepScenario& scenario, const CaseResult& result) {
+    out << "Scenario " << scenario.key << " (" << scenario.name << "), FAULT1=" << result.rule
+        << (result.replugged ? ", plugged in again" : "") << "\n--- switches:";
+    for (const std::string& s : scenario.setup.switches) out << " " << s;
+    out << "\n--- hub.ini\n" << result.hubText << "--- DRAV.ini\n" << scenario.setup.configText;
+    const auto show = [&out](const char* what, const RunRecord& run) {
+        out << "--- " << what << ": exit " << run.exitCode << "\n" << run.errors;
+        if (!run.resultLogs.empty()) out << "--- its result log\n" << run.resultLogs.back();
+        if (!run.trace.empty()) out << "--- its trace\n" << run.trace;
+    };
+    show("faulty run", result.run);
+    if (result.recoveryTried) {
+        out << "--- hub.ini of the clean run after it\n" << result.recoveryHubText;
+        show("clean run after it", result.recovery);
+    }
+    out << "--- verdict: " << (result.problems.empty() ? "kept every promise" : "VIOLATION") << "\n";
+    for (const std::string& problem : result.problems) out << "  " << problem << "\n";
+}
+
+}  // namespace nuv::reliability
