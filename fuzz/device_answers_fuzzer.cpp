@@ -46,31 +46,31 @@ void Step(FuzzedDataProvider& input, DeviceSession& session) {
         case 0: ConnectDevice(session, static_cast<DeviceMode>(input.ConsumeIntegral<uint8_t>())); break;
         case 1: ConnectApplicationMode(session); break;
         case 2: ConnectFlashMode(session); break;
-        case 3: DeviceHandshake(session, input.ConsumeBool()); break;
-        case 4: IdentifyChip(session, input.ConsumeIntegralInRange(0, 3)); break;
-        case 5: ReadMemoryBlock(session, address, input.ConsumeIntegral<uint8_t>(), buffer.data()); break;
-        case 6: ReadParameterByte(session, address, buffer.data()); break;
-        case 7: ReadIdentification(session, address, buffer.data()); break;
-        case 8: ParameterControl(session, input.ConsumeIntegralInRange<uint8_t>(0, 2)); break;
-        case 9: WriteMemoryByte(session, address, input.ConsumeIntegral<uint8_t>()); break;
-        case 10: EnterFlashMode(session); break;
+        case 3: static_cast<void>(DeviceHandshake(session, input.ConsumeBool())); break;
+        case 4: static_cast<void>(IdentifyChip(session, input.ConsumeIntegralInRange(0, 3))); break;
+        case 5: static_cast<void>(ReadMemoryBlock(session, address, input.ConsumeIntegral<uint8_t>(), buffer.data())); break;
+        case 6: static_cast<void>(ReadParameterByte(session, address, buffer.data())); break;
+        case 7: static_cast<void>(ReadIdentification(session, address, buffer.data())); break;
+        case 8: static_cast<void>(ParameterControl(session, input.ConsumeIntegralInRange<uint8_t>(0, 2))); break;
+        case 9: static_cast<void>(WriteMemoryByte(session, address, input.ConsumeIntegral<uint8_t>())); break;
+        case 10: static_cast<void>(EnterFlashMode(session)); break;
         case 11: {
             const int32_t length = input.ConsumeIntegralInRange<int32_t>(-1, 2 * 1024 + 64);
             std::fill(buffer.begin(), buffer.end(), input.ConsumeIntegral<uint8_t>());
-            ProgramPages(session, address, length, buffer.data());
+            static_cast<void>(ProgramPages(session, address, length, buffer.data()));
             break;
         }
-        case 12: ReadFlashRange(session, address, input.ConsumeIntegralInRange<int32_t>(-1, 2 * 1024 + 64), buffer.data()); break;
+        case 12: static_cast<void>(ReadFlashRange(session, address, input.ConsumeIntegralInRange<int32_t>(-1, 2 * 1024 + 64), buffer.data())); break;
         case 13: VerifyPageBuffer(session); break;
         case 14: PageBufferChecksum(session); break;
-        case 15: ReadFlash(session, address, input.ConsumeIntegral<uint8_t>(), buffer.data()); break;
+        case 15: static_cast<void>(ReadFlash(session, address, input.ConsumeIntegral<uint8_t>(), buffer.data())); break;
         case 16: {
             const auto offset = input.ConsumeIntegral<uint16_t>();
             const auto count = input.ConsumeIntegral<uint8_t>();
-            LoadPageBuffer(session, offset, count, buffer.data());
+            static_cast<void>(LoadPageBuffer(session, offset, count, buffer.data()));
             break;
         }
-        case 17: EraseBlocks(session, address, input.ConsumeIntegral<uint16_t>()); FinishFlash(session); break;
+        case 17: static_cast<void>(EraseBlocks(session, address, input.ConsumeIntegral<uint16_t>())); static_cast<void>(FinishFlash(session)); break;
         case 18: FindDeviceRevision(session, session.settings.MainHWid); break;
         case 19: RemoveMatchingDevices(session, session.settings.MainHWid); RescanDeviceTree(session); break;
         case 20: ProbeFF85(session); ProbeFF89(session); ProbeFF52(session); break;

@@ -147,7 +147,7 @@ TEST(UnattendedSequence, DockingRefusesAParameterImageForTheNextUnit) {
               "[DEVICE1]\nFLASHFILE=unit1.img\nREV=0x0205\nDOCKREMOVEAFTER=5000\nDOCKNEXTAFTER=3000\nDOCKUNITS=2\n"
               "[DEVICE1.UNIT2]\nFLASHFILE=unit2.img\nREV=0x0105\n");
 
-    const ProgramRun result = run.Run();
+    const ProgramRun result = run.Run({}, RunEnding::AtEndAfter);   // docking never ends by itself
 
     ASSERT_TRUE(result.started) << result.standardError;
     EXPECT_EQ(result.exitCode, 42u) << result.standardError;
