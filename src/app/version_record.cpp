@@ -10,6 +10,7 @@ namespace {
 const std::string kKey = "SOFTWARE\\NUV\\DRAV";
 const std::string kVersionValue = "FWVer";
 const std::string kPendingValue = "FWVerPending";
+const std::string kPendingBoardValue = "FWVerPendingBoard";
 
 std::string RecordName(const std::string& valueName) { return "HKEY_LOCAL_MACHINE\\" + kKey + "\\" + valueName; }
 
@@ -19,18 +20,36 @@ void WriteRecord(Frame& frame, const std::string& valueName, const std::string& 
         TraceWriteFailure(frame, RecordName(valueName), reason);
 }
 
+void RemoveRecord(Frame& frame, const std::string& valueName) {
+    std::string reason;
+    if (!frame.host.records.RemoveValue(kKey, valueName, reason))
+        frame.diagnosticTrace.Append("Cannot remove " + RecordName(valueName) + " - " + reason);
+}
+
 }  // namespace
 
 void WriteFirmwareVersionRecord(Frame& frame, const std::string& version) {
     WriteRecord(frame, kVersionValue, version);
 }
 
-void WritePendingUpdateRecord(Frame& frame, const std::string& version) { WriteRecord(frame, kPendingValue, version); }
+void WritePendingUpdateRecord(Frame& frame, const std::string& version) {
+    WriteRecord(frame, kPendingValue, version);
+    if (frame.boardFolder.empty())
+        RemoveRecord(frame, kPendingBoardValue);
+    else
+        WriteRecord(frame, kPendingBoardValue, frame.boardFolder);
+}
 
 void RemovePendingUpdateRecord(Frame& frame) {
+    RemoveRecord(frame, kPendingValue);
+    RemoveRecord(frame, kPendingBoardValue);
+}
+
+std::optional<std::string> PendingUpdateBoard(Frame& frame) {
+    std::string folder;
     std::string reason;
-    if (!frame.host.records.RemoveValue(kKey, kPendingValue, reason))
-        frame.diagnosticTrace.Append("Cannot remove " + RecordName(kPendingValue) + " - " + reason);
+    if (frame.host.records.ReadString(kKey, kPendingBoardValue, folder, reason) != RecordRead::Found) return std::nullopt;
+    return folder;
 }
 
 std::optional<std::string> PendingUpdate(Frame& frame) {

@@ -19,6 +19,10 @@ void WriteFirmwareVersionRecord(Frame& frame, const std::string& version);
 void WritePendingUpdateRecord(Frame& frame, const std::string& version);
 void RemovePendingUpdateRecord(Frame& frame);
 
+// The board folder "FWVerPendingBoard" that the pending update's image came
+// from (the board rule with a read revision writes it beside the record), or none.
+std::optional<std::string> PendingUpdateBoard(Frame& frame);
+
 // The version of an update that was begun and not verified, or none. A
 // record that cannot be read counts as there (the empty text): taking a
 // device as up to date is the one mistake the record exists to prevent.

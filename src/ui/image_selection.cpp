@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/switches.h"
+#include "app/version_record.h"
 #include "device/device_maintenance.h"
 #include "platform/path_separator.h"
 #include "ui/program.h"
@@ -49,12 +50,29 @@ int32_t FindBoardRevision(Program& program) {
     return revision;
 }
 
+// A device left in flash mode by a cut update shows no revision; the folder
+// that update's image came from is the right board, the default one may not be.
+std::optional<std::string> PendingBoardFolder(Program& program) {
+    if (!PendingUpdate(program)) return std::nullopt;
+    const std::optional<std::string> folder = PendingUpdateBoard(program);
+    if (!folder || (*folder != "Test_PCB" && *folder != "Old_PCB" && *folder != "New_PCB")) return std::nullopt;
+    program.diagnosticTrace.Append("The board folder of the update not verified is used again: " + *folder);
+    return folder;
+}
+
 std::string BoardFolderName(Program& program) {
     Settings& settings = program.settings;
     const int32_t revision = FindBoardRevision(program);
     if (revision != 0) {
         const int32_t board = revision / 256;
-        return board < settings.BcdDevice ? "Test_PCB" : board == settings.BcdDevice ? "Old_PCB" : "New_PCB";
+        program.boardFolder = board < settings.BcdDevice    ? "Test_PCB"
+                              : board == settings.BcdDevice ? "Old_PCB"
+                                                            : "New_PCB";
+        return program.boardFolder;
+    }
+    if (std::optional<std::string> folder = PendingBoardFolder(program)) {
+        program.boardFolder = *folder;
+        return *folder;
     }
     settings.DefaultPatchUsed = 1;
     return settings.DefaultPatch == 1 ? "New_PCB" : settings.DefaultPatch == 2 ? "Old_PCB" : "No_PCB";

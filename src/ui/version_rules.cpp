@@ -89,11 +89,21 @@ std::string ReadCandidateVersionText(Program& program, const std::string& path) 
 }
 
 void ApplyVersionRule(Program& program, ImageSelection& selection) {
-    const std::optional<std::string> device = ConnectAndReadDeviceVersion(program);
+    std::optional<std::string> device = ConnectAndReadDeviceVersion(program);
+    // An unverified update on this machine names the version the device was
+    // being given; its own text may be a half-written page or erased.
+    const std::optional<std::string> pending = PendingUpdate(program);
+    const bool resumable = pending && !pending->empty();
+    if (resumable) device = pending;
     if (program.session.connectionState == ConnectionState::Flash) {
-        // No version to compare, and no working firmware to keep: the one
-        // candidate repairs the device; of several, none can be chosen.
+        // No version to read, and no working firmware to keep: the one
+        // candidate repairs the device; of several, only the pending
+        // version can choose.
         selection.deviceInFlashMode = true;
+        const int32_t found = selection.candidateCount;
+        if (!resumable || found < 2) return;
+        CompareWithDevice(program, selection, *device);
+        selection.candidateCount = selection.versionDecision == 1 ? 1 : found;
         return;
     }
     if (device) CompareWithDevice(program, selection, *device);

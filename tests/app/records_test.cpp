@@ -154,9 +154,12 @@ TEST(PendingUpdateRecord, ARefusingStoreIsTracedAndReadsAsPending) {
     RemovePendingUpdateRecord(f.frame);
     EXPECT_EQ(PendingUpdate(f.frame), "");
     const std::string record = "HKEY_LOCAL_MACHINE\\SOFTWARE\\NUV\\DRAV\\FWVerPending";
+    const std::string board = record + "Board";
     EXPECT_EQ(f.frame.diagnosticTrace.lines,
               (std::vector<std::string>{"Cannot write " + record + " - access denied",
+                                        "Cannot remove " + board + " - access denied",
                                         "Cannot remove " + record + " - access denied",
+                                        "Cannot remove " + board + " - access denied",
                                         "Cannot read " + record +
                                             " - access denied: taken as an update not verified"}));
 }

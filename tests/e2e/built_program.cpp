@@ -36,7 +36,7 @@ fs::path PlacedProgram(const std::string& folder) { return fs::path(folder) / fs
 const char* const kStdoutFile = "e2e-stdout.txt";
 const char* const kStderrFile = "e2e-stderr.txt";
 
-const char* const kRecordValues[] = {"FWVer", "FWVerPending"};
+const char* const kRecordValues[] = {"FWVer", "FWVerPending", "FWVerPendingBoard"};
 
 #ifdef _WIN32
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/e2e_images.h"
@@ -93,6 +94,68 @@ TEST(UnattendedSequence, UpdateCutAfterTheVersionPageIsNotTakenAsUpToDate) {
         // Now it is up to date.
         const ProgramRun third = run.Run();
         EXPECT_EQ(third.exitCode, 35u) << third.standardError;
+    }
+}
+
+// An update cut off early leaves a device that cannot tell the rules which
+// image it needs: its version text is erased (it still starts its
+// application firmware), or it stays in flash mode with no version and no
+// board revision to read. The pending-update record names the version, and
+// the board folder, of the update that was begun: the next run finishes it
+// with that image, not with whichever one the rule would guess.
+TEST(UnattendedSequence, AnUpdateCutEarlyIsFinishedWithTheImageItBegan) {
+    const struct {
+        const char* name;
+        std::string config;
+        std::vector<std::pair<std::string, std::string>> images;   // path, version
+        std::string right;          // the image the device was being given
+        std::string cutDevice;      // the hub description for the first run
+        std::string cutOffDevice;   // and for the second
+    } cases[] = {
+        {"version rule, version text erased",
+         "[CHECKVERSION]\nPROJECTNAME1=SH\n",
+         {{"fw.bin", "SH1.10"}},
+         "fw.bin",
+         "REV=0x0105\nRETURNMODE=APPLICATION\nFAULT1=PROGRAM #2 UNPLUG\nREPLUGAFTER=1000\n",
+         "REV=0x0105\n"},
+        {"version rule, several images, left in flash mode",
+         "[CHECKVERSION]\nPROJECTNAME1=SH\n",
+         {{"fw.bin", "SH1.10"}, {"older.bin", "SH1.02"}},
+         "fw.bin",
+         "REV=0x0105\nRETURNMODE=IMAGE\nFAULT1=PROGRAM #10 UNPLUG\n",
+         "REV=0x0105\nMODE=FLASH\nRETURNMODE=IMAGE\n"},
+        {"board rule, left in flash mode",
+         "[OPTION]\nPELMORA_BCDDEVICE=1\n",
+         {{"Old_PCB/fw.bin", "SH1.10"}, {"New_PCB/other-board.bin", "SH2.00"}},
+         "Old_PCB/fw.bin",
+         "REV=0x0105\nRETURNMODE=IMAGE\nFAULT1=PROGRAM #10 UNPLUG\n",
+         "REV=0x0105\nMODE=FLASH\nRETURNMODE=IMAGE\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2eRun run;
+        Bytes right;
+        for (const auto& [path, version] : c.images) {
+            run.Write(path, Firmware(version));
+            if (path == c.right) right = Firmware(version);
+        }
+        const Bytes old = OldFlash(right, "SH1.05");
+        run.Write("DRAV.ini", c.config);
+        run.Write("hub/flash.img", old);
+        run.Write("hub/hub.ini", "[DEVICE1]\nFLASHFILE=flash.img\n" + c.cutDevice);
+
+        const ProgramRun first = run.Run();
+        ASSERT_TRUE(first.started) << first.standardError;
+        ASSERT_EQ(first.exitCode, 16u) << first.standardError;
+        ASSERT_EQ(run.PendingRecord(), "SH1.10");
+
+        run.Write("hub/hub.ini", "[DEVICE1]\nFLASHFILE=flash.img\n" + c.cutOffDevice);
+        const ProgramRun second = run.Run();
+        ASSERT_TRUE(second.started) << second.standardError;
+        EXPECT_EQ(second.exitCode, 0u) << second.standardError;
+        EXPECT_EQ(run.Read("hub/flash.img") == Patched(old, {Written(right)}), true) << "the image it began";
+        EXPECT_EQ(run.VersionRecord(), "SH1.10");
+        EXPECT_EQ(run.PendingRecord(), std::nullopt);
     }
 }
 
