@@ -41,9 +41,10 @@ OemVersions ReportedVersions(const FirmwareWork& work, int32_t switchMode) {
     return {TextOf(work.newOemVersion), TextOf(work.oldOemVersion), true};
 }
 
-// Before the flash first changes. The OEM version lies on an early page: a
-// run cut off after it leaves a device that shows the new version over old or
-// erased code, and the record keeps the next run from believing it.
+// Before any check and before the flash first changes. The OEM version lies
+// on an early page: a run cut off after it leaves a device that shows the new
+// version over old or erased code, and the record keeps the next run from
+// believing it.
 void NotePendingUpdate(ProcedureContext& context, const FirmwareWork& work) {
     const int32_t mode = context.frame.settings.SwitchMode;
     if (mode == switch_mode::kVerifyOnly) return;
@@ -62,7 +63,6 @@ void ProgramAndClose(ProcedureContext& context, FirmwareWork work) {
     context.frame.operatorMessages.Append(StartLine(work.range));
     Clock& clock = context.session.clock;
     const uint32_t started = clock.TickCount();
-    NotePendingUpdate(context, work);
     const bool verified = ProgramAndVerify(context, work);
     NoteVerifiedImage(context, verified);
     const OemVersions versions = ReportedVersions(work, context.frame.settings.SwitchMode);
@@ -90,7 +90,7 @@ void FailUnidentifiedChip(ProcedureContext& context) {
 
 void UpdateFirmware(ProcedureContext& context) {
     if (context.frame.settings.SwitchMode == switch_mode::kVerifyOnly) RemoveReadBackDump(context.frame);
-    const std::optional<ChipClass> chipClass = IdentifyChip(context.session, kFlashModeWay);
+    const std::optional<ChipClass> chipClass = IdentifyChipConfirmed(context.session, kFlashModeWay);
     const DeviceKind& kind = context.session.deviceKind;
     if (!chipClass && ChipClassDecidesTarget(kind)) return FailUnidentifiedChip(context);
     const FirmwareTarget target = FirmwareTargetOf(kind, chipClass.value_or(0));
@@ -102,6 +102,10 @@ void UpdateFirmware(ProcedureContext& context) {
     }
 
     FirmwareWork work = PrepareFirmwareWork(context, target, *range);
+    // From here every ending but a verified image leaves the device in flash
+    // mode, where the board rule reads no revision and the version rules no
+    // version: the record keeps which image it was to get.
+    NotePendingUpdate(context, work);
     ShowVersionLines(context, target, work);
     if (target.checksCompatibility) {
         if (!work.deviceHeadRead) {

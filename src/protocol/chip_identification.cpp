@@ -16,13 +16,41 @@ ChipClass ChipClassOf(uint8_t b0, uint8_t b1, uint8_t b2) {
     return 0;
 }
 
-std::optional<ChipClass> IdentifyChip(DeviceSession& session, int32_t way) {
-    std::array<uint8_t, wire::kIdentificationLength> id{};
+namespace {
+
+using IdentificationBytes = std::array<uint8_t, wire::kIdentificationLength>;
+
+std::optional<IdentificationBytes> ReadIdentificationBytes(DeviceSession& session, int32_t way) {
+    IdentificationBytes id{};
     bool read = false;
     if (way == 1) read = ReadMemoryBlock(session, wire::kIdentificationAddress, id.size(), id.data());
     if (way == 2) read = ReadIdentification(session, wire::kIdentificationAddress, id.data());
     if (!read) return std::nullopt;
-    return ChipClassOf(id[0], id[1], id[2]);
+    return id;
+}
+
+ChipClass ClassOf(const IdentificationBytes& id) { return ChipClassOf(id[0], id[1], id[2]); }
+
+// Reads of the identification until two in a row agree.
+constexpr int kConfirmingReads = 4;
+
+}  // namespace
+
+std::optional<ChipClass> IdentifyChip(DeviceSession& session, int32_t way) {
+    const std::optional<IdentificationBytes> id = ReadIdentificationBytes(session, way);
+    if (!id) return std::nullopt;
+    return ClassOf(*id);
+}
+
+std::optional<ChipClass> IdentifyChipConfirmed(DeviceSession& session, int32_t way) {
+    std::optional<IdentificationBytes> previous;
+    for (int read = 0; read < kConfirmingReads; ++read) {
+        const std::optional<IdentificationBytes> id = ReadIdentificationBytes(session, way);
+        if (!id) return std::nullopt;
+        if (previous == id) return ClassOf(*id);
+        previous = id;
+    }
+    return std::nullopt;
 }
 
 }  // namespace nuv

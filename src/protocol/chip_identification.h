@@ -17,6 +17,12 @@ using ChipClass = int32_t;
 // since on the FF89 family class 0 means a smaller range to write.
 [[nodiscard]] std::optional<ChipClass> IdentifyChip(DeviceSession& session, int32_t way);
 
+// The same, read until two answers in a row agree (at most four reads): the
+// answer carries no check of its own, and a byte spoiled on the way would
+// choose another range to write that still verifies. None when a read fails
+// all its tries or no two agree.
+[[nodiscard]] std::optional<ChipClass> IdentifyChipConfirmed(DeviceSession& session, int32_t way);
+
 // Class 1 to 3 for the known identification patterns, else 0.
 ChipClass ChipClassOf(uint8_t b0, uint8_t b1, uint8_t b2);
 

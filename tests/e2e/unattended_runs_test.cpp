@@ -78,6 +78,10 @@ std::vector<RunCase> Cases() {
         // would leave 0x400-0x1FFF of a class-1 device unwritten yet verified.
         {"FF89ChipUnidentified", kNot51, {{"fw.bin", small}}, "FAMILY=FF89\nFAULT1=READMEMORY @0xF02000 #2- FAIL\n", kOld,
          {}, 16, {"Failure"}, {}, std::nullopt, true},
+        // One spoiled identification answer would read as class 0 just the same.
+        {"FF89ChipIdentificationSpoiledOnce", kNot51, {{"fw.bin", small}},
+         "FAMILY=FF89\nFAULT1=READMEMORY @0xF02000 #2 CORRUPT\n", kOld, {}, 0, kUpdated, {WrittenWhole(small)},
+         "SH1.10", false},
         {"FF52Family", kNot51, {{"fw.bin", kNew}}, "FAMILY=FF52\n", kOld, {}, 0, kUpdated, {WrittenWhole(kNew)},
          "SH1.10", false},
         {"DDVariant", "", {{"fw.bin", kNew}}, "FLASHUSAGE=0xDD\n", kOld, {}, 0, kUpdated, {WrittenWhole(kNew)},
