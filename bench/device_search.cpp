@@ -35,7 +35,7 @@ void SimulatedSearch(InterfaceSetUse use, uint32_t enumerationCostMs) {
     nuv::Program program(rig.host());
     const uint32_t startTick = rig.virtualHost.clock.TickCount();
     const auto start = std::chrono::steady_clock::now();
-    nuv::OpenMatchingDevices(program.session, {0xFF83, 0x80}, use);
+    nuv::OpenMatchingDevices(program.session, {0xFF83, 0x80}, nuv::ProductIdFilter::Applies, use);
     const double wall = WallMs(start);
     std::printf("  %s  %6u virtual ms  %4u interface sets  %8.3f ms of computing  %u found\n", Name(use),
                 rig.virtualHost.clock.TickCount() - startTick, rig.hub.HidSetBuilds(), wall,
@@ -47,7 +47,7 @@ void NativeSearch(InterfaceSetUse use) {
     std::unique_ptr<nuv::NativeHost> native = nuv::MakeNativeHost({}, std::nullopt);
     nuv::Program program(native->host());
     const auto start = std::chrono::steady_clock::now();
-    nuv::OpenMatchingDevices(program.session, {0xFF83, 0x80}, use);
+    nuv::OpenMatchingDevices(program.session, {0xFF83, 0x80}, nuv::ProductIdFilter::Applies, use);
     const double wall = WallMs(start);
     std::printf("  %s  %10.3f ms  %u found\n", Name(use), wall, program.session.deviceTable.MatchedCount);
     nuv::CloseAllDevices(program.session);

@@ -18,6 +18,7 @@
 #include "protocol/application_requests.h"
 #include "protocol/chip_identification.h"
 #include "protocol/device_modes.h"
+#include "protocol/family_probes.h"
 #include "protocol/flash_requests.h"
 #include "protocol/memory_reads.h"
 #include "protocol/page_programming.h"
@@ -73,7 +74,7 @@ void Step(FuzzedDataProvider& input, DeviceSession& session) {
         case 17: static_cast<void>(EraseBlocks(session, address, input.ConsumeIntegral<uint16_t>())); static_cast<void>(FinishFlash(session)); break;
         case 18: FindDeviceRevision(session, session.settings.MainHWid); break;
         case 19: RemoveMatchingDevices(session, session.settings.MainHWid); RescanDeviceTree(session); break;
-        case 20: ProbeFF85(session); ProbeFF89(session); ProbeFF52(session); break;
+        case 20: ProbeFamilies(session); break;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/device_services.h"
+#include "protocol/family_traits.h"
 #include "wire/wire_format.h"
 
 namespace nuv::fuzz {
@@ -88,9 +89,9 @@ private:
     // Mostly the pairs the host looks for, so that the device is found.
     Entry Interface() {
         std::vector<wire::UsagePair> pairs;
-        for (const auto& family : wire::kFamilyInterfaces) {
-            pairs.push_back(family.application);
-            for (size_t i = 0; i < family.flashCount; ++i) pairs.push_back(family.flash[i]);
+        for (const FamilyTraits& family : FamilyTable()) {
+            pairs.insert(pairs.end(), family.application.usages.begin(), family.application.usages.end());
+            pairs.insert(pairs.end(), family.flash.usages.begin(), family.flash.usages.end());
         }
         Entry entry;
         if (input_.ConsumeIntegralInRange(0, 7) == 0) {

@@ -86,11 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadCodeLengthFits(bytes);
     CheckParameterFile(bytes, input.ConsumeIntegral<uint8_t>());
     VectorMapState(bytes);
-    ClockByte(bytes, chipClass & 1);
     for (const VersionBuffer& field : {PreloadVersionField(bytes), VersionField(bytes), OemVersionField(bytes)})
         Check(TextOf(field).size() <= kOemVersionLength);
-    ImageVersionLines(bytes, true);
-    ImageVersionLines(bytes, false);
+    ImageVersionLines(bytes, FirmwareVersionField::OemVersion);
+    ImageVersionLines(bytes, FirmwareVersionField::Version);
     std::vector<uint8_t> copy = image;
     FillVersionCopySlot(copy, VersionField(bytes));
     Check(copy.size() == image.size());

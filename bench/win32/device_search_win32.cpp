@@ -17,7 +17,7 @@ double MsPerSearch(nuv::Program& program, InterfaceSetUse use, int searches) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < searches; ++i) {
         nuv::CloseAllDevices(program.session);
-        nuv::OpenMatchingDevices(program.session, {0xFF83, 0x80}, use);
+        nuv::OpenMatchingDevices(program.session, {0xFF83, 0x80}, nuv::ProductIdFilter::Applies, use);
     }
     nuv::CloseAllDevices(program.session);
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;

@@ -16,11 +16,11 @@ enum class ConnectionState : int32_t {
     Flash = 2,             // a flash mode
 };
 
-// Which family the start-up probes found (none: the default family) and the DD variant.
+// Which family the start-up probes found (protocol/family_traits.h decides
+// between several), and whether the last flash-mode search that came to the
+// DD usage found it. What either means is the family table's to say.
 struct DeviceKind {
-    bool FamilyFF85 = false;
-    bool FamilyFF89 = false;
-    bool FamilyFF52 = false;
+    wire::Family family = wire::Family::Default;
     bool VariantDD = false;
 };
 

@@ -13,14 +13,14 @@ constexpr int kMaxHeld = 255;
 
 }  // namespace
 
-void OpenMatchingDevices(DeviceSession& session, wire::UsagePair wanted, InterfaceSetUse use) {
+void OpenMatchingDevices(DeviceSession& session, wire::UsagePair wanted, ProductIdFilter filter, InterfaceSetUse use) {
     HidServices& services = session.hid;
     DeviceTable& table = session.deviceTable;
     table.MatchedCount = 0;
     WalkHidInterfaces(session, use, [&](int32_t, const std::string& path) {
         const DeviceHandle handle = services.OpenDevice(path);
         if (handle == 0) return true;
-        const bool matched = MatchHidDevice(session, handle, wanted);
+        const bool matched = MatchHidDevice(session, handle, wanted, filter);
         if (matched && table.MatchedCount < kMaxHeld) {
             table.Handles[table.MatchedCount] = handle;
             ++table.MatchedCount;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "platform/hid_services.h"
@@ -42,18 +43,28 @@ enum class InterfaceSetUse { PerWalk, PerIndex };
 void WalkHidInterfaces(DeviceSession& session, InterfaceSetUse use,
                        const std::function<bool(int32_t index, const std::string& path)>& visit);
 
+// Whether MAINTARGETPID, when set, must equal the product ID of a matching
+// interface. Which interfaces it pins is the family table's to say.
+enum class ProductIdFilter { Applies, None };
+
+// An interface the host looks for.
+struct WantedInterface {
+    wire::UsagePair pair;
+    ProductIdFilter filter = ProductIdFilter::None;
+};
+
 // Opens every interface with the wanted usage pair into the device table
 // (expects it empty) and traces "Find N NUV SensorHub.".
-void OpenMatchingDevices(DeviceSession& session, wire::UsagePair wanted,
+void OpenMatchingDevices(DeviceSession& session, wire::UsagePair wanted, ProductIdFilter filter,
                          InterfaceSetUse use = InterfaceSetUse::PerWalk);
 // Closes and empties every slot; leaves MatchedCount alone.
 void CloseAllDevices(DeviceSession& session);
-// Whether an open interface has the usage pair (and product ID where filtered).
-bool MatchHidDevice(DeviceSession& session, DeviceHandle handle, wire::UsagePair wanted);
+// Whether an open interface has the usage pair (and the product ID, where filtered).
+bool MatchHidDevice(DeviceSession& session, DeviceHandle handle, wire::UsagePair wanted, ProductIdFilter filter);
 
-// Family probes; they leave the device table untouched.
-bool ProbeFF85(DeviceSession& session);
-bool ProbeFF89(DeviceSession& session);
-bool ProbeFF52(DeviceSession& session);
+// Whether any interface matches one of the wanted ones, tried in the order
+// given on each interface; walks with handles of its own, stops at the first
+// match and leaves the device table untouched.
+bool ProbeInterfaces(DeviceSession& session, std::span<const WantedInterface> wanted);
 
 }  // namespace nuv

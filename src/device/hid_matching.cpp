@@ -6,18 +6,7 @@
 
 namespace nuv {
 
-namespace {
-
-// The pairs of the application firmwares whose product ID MAINTARGETPID can pin.
-bool ProductIdFiltered(wire::UsagePair pair) {
-    using wire::Family;
-    return pair == wire::ApplicationUsage(Family::Default) || pair == wire::ApplicationUsage(Family::FF85) ||
-           pair == wire::ApplicationUsage(Family::FF89);
-}
-
-}  // namespace
-
-bool MatchHidDevice(DeviceSession& session, DeviceHandle handle, wire::UsagePair wanted) {
+bool MatchHidDevice(DeviceSession& session, DeviceHandle handle, wire::UsagePair wanted, ProductIdFilter filter) {
     HidServices& services = session.hid;
     LineLog& trace = session.diagnosticTrace;
     PreparsedData preparsed = 0;
@@ -39,7 +28,7 @@ bool MatchHidDevice(DeviceSession& session, DeviceHandle handle, wire::UsagePair
     }
 
     const int32_t wantedPid = session.settings.MainTargetPID;
-    if (wantedPid == 0 || !ProductIdFiltered(wanted)) return true;
+    if (wantedPid == 0 || filter == ProductIdFilter::None) return true;
     if (attributesRead && attributes.productId == wantedPid) {
         trace.Append("Found the device with MainTargetPID");
         return true;

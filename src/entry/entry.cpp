@@ -4,6 +4,7 @@
 
 #include "app/exit_code.h"
 #include "app/switches.h"
+#include "protocol/family_table_check.h"
 #include "ui/error_display.h"
 #include "ui/event_dispatch.h"
 #include "ui/form_create.h"
@@ -13,6 +14,7 @@
 namespace nuv {
 
 uint32_t RunProgram(Program& program) {
+    AssertFamilyTableConsistent();
     try {
         if (FindSwitch(program, "/S", nullptr) != -1) program.form.shown = false;
         program.host.loop.SetDispatcher([&program](const WindowEvent& event) {

@@ -48,10 +48,6 @@ std::string_view VectorMapState(std::span<const uint8_t> image) {
     }
 }
 
-uint8_t ClockByte(std::span<const uint8_t> bytes, bool familyFF89OrFF52) {
-    return ByteAt(bytes, familyFF89OrFF52 ? kClockByteOffsetFF89 : kClockByteOffset);
-}
-
 bool UsesInternalClock(uint8_t clockByte) { return (clockByte & kInternalClockBit) != 0; }
 
 VersionBuffer PreloadVersionField(std::span<const uint8_t> bytes) {
@@ -64,6 +60,10 @@ VersionBuffer VersionField(std::span<const uint8_t> bytes) {
 
 VersionBuffer OemVersionField(std::span<const uint8_t> bytes) {
     return ReadTextField(bytes, kOemVersionOffset, kOemVersionLength);
+}
+
+VersionBuffer FirmwareVersionOf(std::span<const uint8_t> bytes, FirmwareVersionField field) {
+    return field == FirmwareVersionField::OemVersion ? OemVersionField(bytes) : VersionField(bytes);
 }
 
 bool FillVersionCopySlot(std::span<uint8_t> imageCopy, const VersionBuffer& version) {

@@ -29,13 +29,19 @@ std::string TextAt(std::span<const uint8_t> bytes, int64_t offset, size_t length
 
 // "On", "Off" or "Unknown" from the vector-map marker.
 std::string_view VectorMapState(std::span<const uint8_t> image);
-// The clock byte: at its FF89/FF52 offset or at the other families' offset.
-uint8_t ClockByte(std::span<const uint8_t> bytes, bool familyFF89OrFF52);
+// The clock byte (at kClockByteOffset or kEarlyClockByteOffset, as the family keeps it).
 bool UsesInternalClock(uint8_t clockByte);
 
 VersionBuffer PreloadVersionField(std::span<const uint8_t> bytes);  // 16 bytes at 0x50
 VersionBuffer VersionField(std::span<const uint8_t> bytes);         // 16 bytes at 0x90
 VersionBuffer OemVersionField(std::span<const uint8_t> bytes);      // 32 bytes at 0x3100
+
+// Which field carries the firmware version of a family's images.
+enum class FirmwareVersionField {
+    Version,      // the 16-byte version field
+    OemVersion,   // the 32-byte OEM version field
+};
+VersionBuffer FirmwareVersionOf(std::span<const uint8_t> bytes, FirmwareVersionField field);
 
 // Copies the first 16 bytes of `version` into the version copy slot of an
 // image copy when the whole slot lies inside it; a shorter copy is left

@@ -23,9 +23,11 @@ constexpr int64_t kFirmwareWriteLimit = 130048;
 // Field offsets and lengths.
 constexpr int64_t kBootRegionSize = 0x2000;
 constexpr int64_t kVectorMapMarkerOffset = 0x23;
-constexpr int64_t kClockByteOffsetFF89 = 0x47;   // FF89 and FF52 families
-constexpr int64_t kClockByteOffset = 0x87;       // the other families
-constexpr int64_t kPreloadVersionOffset = 0x50;  // FF89 and FF52 families
+// Images that carry their version in the OEM field keep their clock byte and
+// preload version 0x40 bytes earlier than the others.
+constexpr int64_t kEarlyClockByteOffset = 0x47;
+constexpr int64_t kClockByteOffset = 0x87;
+constexpr int64_t kPreloadVersionOffset = 0x50;
 constexpr int64_t kConfigWindowFirst = 0x80;     // left out of the checksum
 constexpr int64_t kConfigWindowLast = 0x8F;
 constexpr int64_t kVersionOffset = 0x90;

@@ -1,16 +1,14 @@
 #include "image/image_version.h"
 
-#include "image/image_fields.h"
-
 namespace nuv {
 
-std::string ImageVersionText(std::span<const uint8_t> image, bool familyFF89OrFF52) {
-    return TextOf(familyFF89OrFF52 ? OemVersionField(image) : VersionField(image));
+std::string ImageVersionText(std::span<const uint8_t> image, FirmwareVersionField field) {
+    return TextOf(FirmwareVersionOf(image, field));
 }
 
-std::vector<std::string> ImageVersionLines(std::span<const uint8_t> image, bool familyFF89OrFF52) {
+std::vector<std::string> ImageVersionLines(std::span<const uint8_t> image, FirmwareVersionField field) {
     if (image.empty()) return {};
-    return {"", "New Firmware Version: " + ImageVersionText(image, familyFF89OrFF52) + "\n"};
+    return {"", "New Firmware Version: " + ImageVersionText(image, field) + "\n"};
 }
 
 }  // namespace nuv

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "image/image_fields.h"
+
 namespace nuv {
 
-// The FF89 and FF52 families carry their version in the 32-byte OEM field;
-// the others in the 16-byte version field.
-std::string ImageVersionText(std::span<const uint8_t> image, bool familyFF89OrFF52);
+// The text of the field that carries the family's firmware version.
+std::string ImageVersionText(std::span<const uint8_t> image, FirmwareVersionField field);
 
 // The lines to append to the operator messages: none for an empty image,
 // else an empty line and "New Firmware Version: <text>\n" (the line feed
 // stays part of the line).
-std::vector<std::string> ImageVersionLines(std::span<const uint8_t> image, bool familyFF89OrFF52);
+std::vector<std::string> ImageVersionLines(std::span<const uint8_t> image, FirmwareVersionField field);
 
 }  // namespace nuv

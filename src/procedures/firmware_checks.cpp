@@ -29,9 +29,9 @@ void Refuse(ProcedureContext& context, const std::string& line, uint8_t exitCode
     context.frame.exitCode = exitCode;
 }
 
-bool ClockMatches(const FirmwareWork& work) {
-    const bool image = UsesInternalClock(ClockByte(work.imageCopy, false));
-    const bool device = UsesInternalClock(ClockByte(work.deviceCopy, false));
+bool ClockMatches(const FamilyTraits& traits, const FirmwareWork& work) {
+    const bool image = UsesInternalClock(ByteAt(work.imageCopy, traits.clockByteOffset));
+    const bool device = UsesInternalClock(ByteAt(work.deviceCopy, traits.clockByteOffset));
     return image == device;
 }
 
@@ -44,24 +44,24 @@ std::optional<int64_t> FirstIvtDifference(const FirmwareWork& work) {
 
 }  // namespace
 
-void ShowVersionLines(ProcedureContext& context, const FirmwareTarget& target, const FirmwareWork& work) {
+void ShowVersionLines(ProcedureContext& context, const FamilyTraits& traits, const FirmwareWork& work) {
     LineLog& messages = context.frame.operatorMessages;
-    if (target.showsPreloadVersion) {
+    if (traits.update.showsPreloadVersion) {
         messages.Append("Preload Code Version: " + TextOf(work.preloadVersion));
-        const bool internal = UsesInternalClock(ClockByte(work.deviceCopy, target.clockAtFF89Offset));
+        const bool internal = UsesInternalClock(ByteAt(work.deviceCopy, traits.clockByteOffset));
         messages.Append(internal ? " -> Internal Clock" : " -> External Clock");
     }
     messages.Append("Old Version: " + TextOf(work.oldVersion));
     messages.Append("New Version: " + TextOf(work.newVersion) + "\n");
 }
 
-bool PassesCompatibilityChecks(ProcedureContext& context, const FirmwareWork& work) {
+bool PassesCompatibilityChecks(ProcedureContext& context, const FamilyTraits& traits, const FirmwareWork& work) {
     const Settings& settings = context.frame.settings;
     const std::string ivtMap = " -> ENABLE_IVT_MAP_TO_FLASH: ";
     context.session.system.WriteStdout(ivtMap);
     context.frame.operatorMessages.Append(ivtMap + std::string(VectorMapState(work.imageCopy)));
 
-    if (settings.NoCheckClockMatch == 0 && !ClockMatches(work)) {
+    if (settings.NoCheckClockMatch == 0 && !ClockMatches(traits, work)) {
         Refuse(context, "Clock setting not match.", exit_codes::kClockMismatch);
         return false;
     }

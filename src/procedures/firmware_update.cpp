@@ -10,7 +10,7 @@
 #include "procedures/exit_codes.h"
 #include "procedures/firmware_attempts.h"
 #include "procedures/firmware_checks.h"
-#include "procedures/firmware_target.h"
+#include "procedures/firmware_range.h"
 #include "procedures/firmware_work.h"
 #include "procedures/flash_steps.h"
 #include "procedures/procedure_completion.h"
@@ -80,9 +80,10 @@ void FailUnreadDevice(ProcedureContext& context) {
     ProcedureEpilogue(context, false, ClosingProcedure::FirmwareUpdate);
 }
 
-// Taking an unread class as 0 would write an FF89 device of another class
-// only from 0x2000 and still verify: the run fails instead, before any flash
-// change, and the next run can identify the chip again.
+// Where the chip class chooses the row, taking an unread class as 0 could
+// write a device that needs its whole image only from 0x2000 and still
+// verify: the run fails instead, before any flash change, and the next run
+// can identify the chip again.
 void FailUnidentifiedChip(ProcedureContext& context) {
     context.frame.diagnosticTrace.Append("The chip's identification could not be read: the range to write is unknown");
     ProcedureEpilogue(context, false, ClosingProcedure::FirmwareUpdate);
@@ -92,27 +93,28 @@ void UpdateFirmware(ProcedureContext& context) {
     if (context.frame.settings.SwitchMode == switch_mode::kVerifyOnly) RemoveReadBackDump(context.frame);
     const std::optional<ChipClass> chipClass = IdentifyChipConfirmed(context.session, kFlashModeWay);
     const DeviceKind& kind = context.session.deviceKind;
-    if (!chipClass && ChipClassDecidesTarget(kind)) return FailUnidentifiedChip(context);
-    const FirmwareTarget target = FirmwareTargetOf(kind, chipClass.value_or(0));
-    const std::optional<FirmwareRange> range = FirmwareRangeOf(context.image.Size(), target.wholeImage);
+    if (!chipClass && ChipClassMatters(kind.family)) return FailUnidentifiedChip(context);
+    const FamilyTraits& traits = TraitsOf(kind, chipClass.value_or(0));
+    const UpdateTraits& update = traits.update;
+    const std::optional<FirmwareRange> range = FirmwareRangeOf(context.image.Size(), update.wholeImage);
     if (!range) {
         context.frame.operatorMessages.Append("Size error.");
         context.frame.exitCode = exit_codes::kImageTooShort;
         return;
     }
 
-    FirmwareWork work = PrepareFirmwareWork(context, target, *range);
+    FirmwareWork work = PrepareFirmwareWork(context, update, *range);
     // From here every ending but a verified image leaves the device in flash
     // mode, where the board rule reads no revision and the version rules no
     // version: the record keeps which image it was to get.
     NotePendingUpdate(context, work);
-    ShowVersionLines(context, target, work);
-    if (target.checksCompatibility) {
+    ShowVersionLines(context, traits, work);
+    if (update.checksCompatibility) {
         if (!work.deviceHeadRead) {
             FailUnreadDevice(context);
             return;
         }
-        if (!PassesCompatibilityChecks(context, work)) return;
+        if (!PassesCompatibilityChecks(context, traits, work)) return;
         FillVersionCopySlot(work.imageCopy, work.newVersion);
     }
     ProgramAndClose(context, std::move(work));

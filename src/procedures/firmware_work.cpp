@@ -10,8 +10,6 @@ namespace nuv {
 
 namespace {
 
-constexpr int32_t kVectorTableHead = 2048;
-
 // length bytes read from the device at address, as a zero-terminated text
 // buffer; empty when the read failed, never what a failed read left behind.
 VersionBuffer ReadDeviceText(ProcedureContext& context, uint32_t address, size_t length) {
@@ -29,39 +27,40 @@ void PutVersion(FirmwareWork& work, int64_t offset, const VersionBuffer& version
     std::copy_n(version.begin(), kVersionLength, work.deviceCopy.begin() + offset);
 }
 
-// All families but FF89: the 16-byte version field and the first 2 KB.
-void ReadVersionFieldState(ProcedureContext& context, const FirmwareTarget& target, FirmwareWork& work) {
+// The 16-byte version field and the first 2 KB.
+void ReadVersionFieldState(ProcedureContext& context, const UpdateTraits& update, FirmwareWork& work) {
     work.newVersion = VersionField(work.imageCopy);
-    const int64_t oldAt = target.oldVersionInVersionField ? kVersionOffset : kVersionCopySlotOffset;
+    const int64_t oldAt = update.oldVersionInVersionField ? kVersionOffset : kVersionCopySlotOffset;
     work.oldVersion = ReadDeviceText(context, static_cast<uint32_t>(oldAt), kVersionLength);
-    ReadDeviceHead(context, work, kVectorTableHead);
+    ReadDeviceHead(context, work, kDeviceHeadLength);
     work.preloadVersion = VersionField(work.deviceCopy);
     PutVersion(work, kVersionOffset, work.newVersion);
 }
 
-// FF89 and FF52: the 32-byte OEM field and the first 256 or 1024 bytes.
-void ReadOemFieldState(ProcedureContext& context, const FirmwareTarget& target, FirmwareWork& work) {
+// The 32-byte OEM field and the family's number of first bytes; the preload
+// version is the image's.
+void ReadOemFieldState(ProcedureContext& context, const UpdateTraits& update, FirmwareWork& work) {
     work.newVersion = OemVersionField(work.imageCopy);
     work.oldVersion = ReadDeviceText(context, static_cast<uint32_t>(kOemVersionOffset), kOemVersionLength);
-    ReadDeviceHead(context, work, target.oemHeadLength);
+    ReadDeviceHead(context, work, update.oemHeadLength);
     work.preloadVersion = PreloadVersionField(work.imageCopy);
     PutVersion(work, kPreloadVersionOffset, work.newVersion);
 }
 
 }  // namespace
 
-FirmwareWork PrepareFirmwareWork(ProcedureContext& context, const FirmwareTarget& target,
+FirmwareWork PrepareFirmwareWork(ProcedureContext& context, const UpdateTraits& update,
                                  const FirmwareRange& range) {
     FirmwareWork work;
     work.range = range;
     const auto length = static_cast<size_t>(range.imageLength);
     work.imageCopy.assign(context.image.bytes.begin(), context.image.bytes.begin() + static_cast<long>(length));
-    work.deviceCopy.assign(std::max<size_t>(length, kVectorTableHead), 0);
+    work.deviceCopy.assign(std::max<size_t>(length, kDeviceHeadLength), 0);
 
     work.newOemVersion = OemVersionField(work.imageCopy);
     work.oldOemVersion = ReadDeviceText(context, static_cast<uint32_t>(kOemVersionOffset), kOemVersionLength);
-    if (target.readsVersionField) ReadVersionFieldState(context, target, work);
-    if (target.oemHeadLength > 0) ReadOemFieldState(context, target, work);
+    if (update.readsVersionField) ReadVersionFieldState(context, update, work);
+    if (update.oemHeadLength > 0) ReadOemFieldState(context, update, work);
     return work;
 }
 

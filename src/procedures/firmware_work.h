@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "image/image_fields.h"
-#include "procedures/firmware_target.h"
+#include "procedures/firmware_range.h"
 #include "procedures/procedure_context.h"
+#include "protocol/family_traits.h"
 
 namespace nuv {
 
@@ -29,9 +30,9 @@ struct FirmwareWork {
 
 // Copies the image and reads what the device holds now: its OEM version,
 // its old version and its first bytes (the vector table, the clock byte and,
-// on some families, the preload version). The image's version is written
+// where the family reads the version field, the preload version). The image's version is written
 // over the device copy's version field so that it never counts as a difference.
-FirmwareWork PrepareFirmwareWork(ProcedureContext& context, const FirmwareTarget& target,
+FirmwareWork PrepareFirmwareWork(ProcedureContext& context, const UpdateTraits& update,
                                  const FirmwareRange& range);
 
 }  // namespace nuv

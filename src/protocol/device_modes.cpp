@@ -7,7 +7,7 @@
 #include "device/device_session.h"
 #include "device/discovery.h"
 #include "device/feature_transport.h"
-#include "protocol/mode_facts.h"
+#include "protocol/family_traits.h"
 #include "protocol/request_route.h"
 #include "wire/wire_format.h"
 
@@ -21,26 +21,22 @@ constexpr int64_t kParameterImageSize = 1024;
 
 bool Matched(const DeviceSession& session) { return session.deviceTable.MatchedCount > 0; }
 
-// A plain pause, every handle closed, then the mode's interfaces opened. A
-// flash mode tries its next usage only while nothing matched; VariantDD
-// changes only when the search comes to the DD usage.
-void SearchMode(DeviceSession& session, const ModeFacts& facts) {
+// A plain pause, every handle closed, then the mode's interfaces opened, the
+// next only while nothing matched. VariantDD changes only when the search
+// comes to the DD usage.
+void SearchMode(DeviceSession& session, const ModeSearch& search) {
     session.clock.Sleep(kSearchPauseMs);
     CloseAllDevices(session);
-    if (facts.kind == ModeKind::Application) {
-        OpenMatchingDevices(session, wire::ApplicationUsage(facts.family));
-        return;
-    }
-    const auto pairs = wire::FlashUsages(facts.family);
-    for (std::size_t i = 0; i < pairs.size() && (i == 0 || !Matched(session)); ++i) {
-        const bool variantDD = pairs[i] == wire::kVariantDDUsage;
+    const auto usages = search.usages;
+    for (std::size_t i = 0; i < usages.size() && (i == 0 || !Matched(session)); ++i) {
+        const bool variantDD = usages[i] == kVariantDDUsage;
         if (variantDD) session.deviceKind.VariantDD = false;
-        OpenMatchingDevices(session, pairs[i]);
+        OpenMatchingDevices(session, usages[i], search.filter);
         if (variantDD && Matched(session)) session.deviceKind.VariantDD = true;
     }
 }
 
-ConnectOutcome CheckImageSize(const DeviceSession& session, const SizeRule& rule) {
+ConnectOutcome CheckImageSize(const DeviceSession& session, const AcceptedSizes& rule) {
     const int64_t size = session.image.Size();
     const int64_t limit = int64_t{session.settings.SpecialBinSizeKb} * 1024;
     if (rule.firmwareFromLimit && size >= limit) return ConnectOutcome::FirmwareAccepted;
@@ -50,14 +46,26 @@ ConnectOutcome CheckImageSize(const DeviceSession& session, const SizeRule& rule
     return ConnectOutcome::SizeRejected;
 }
 
-ConnectOutcome AcceptApplicationDevice(DeviceSession& session, const ModeFacts& facts) {
+// The family whose application mode, or else whose flash mode, is the mode.
+const FamilyTraits* ApplicationModeOf(DeviceMode mode) {
+    for (const FamilyTraits& row : FamilyTable())
+        if (row.application.mode == mode) return &row;
+    return nullptr;
+}
+const FamilyTraits* FlashModeOf(DeviceMode mode) {
+    for (const FamilyTraits& row : FamilyTable())
+        if (row.flash.mode == mode) return &row;
+    return nullptr;
+}
+
+ConnectOutcome AcceptApplicationDevice(DeviceSession& session, const FamilyTraits& family) {
     if (!DeviceHandshake(session, true) && session.settings.ReportId != wire::kFixedReportId) {
         // Some firmware answers only on the fixed ID; keep it until the settings are read again.
         session.settings.ReportId = wire::kFixedReportId;
         // The connection stands on the interface match; the handshake only greets.
         static_cast<void>(DeviceHandshake(session, true));
     }
-    const ConnectOutcome outcome = CheckImageSize(session, facts.sizes);
+    const ConnectOutcome outcome = CheckImageSize(session, family.sizes);
     if (outcome == ConnectOutcome::SizeRejected) session.diagnosticTrace.Append("Bin file size is not support!!");
     session.connectionState = ConnectionState::Application;
     return outcome;
@@ -81,14 +89,14 @@ ConnectOutcome ConnectDevice(DeviceSession& session, DeviceMode mode) {
     // Whatever is found may be another device, or the same one under other firmware.
     session.readFlashEcho = ReadFlashEcho::Unknown;
 
-    const ModeFacts* facts = FactsOf(mode);
-    if (facts && facts->kind == ModeKind::Application) {
-        SearchMode(session, *facts);
-        if (Matched(session)) return AcceptApplicationDevice(session, *facts);
-        facts = FactsOf(facts->fallsTo);
+    const FamilyTraits* flashFamily = FlashModeOf(mode);
+    if (const FamilyTraits* family = ApplicationModeOf(mode)) {
+        SearchMode(session, family->application);
+        if (Matched(session)) return AcceptApplicationDevice(session, *family);
+        flashFamily = family;
     }
-    if (facts && facts->kind == ModeKind::Flash) {
-        SearchMode(session, *facts);
+    if (flashFamily) {
+        SearchMode(session, flashFamily->flash);
         if (Matched(session)) {
             session.connectionState = ConnectionState::Flash;
             return ConnectOutcome::FlashMode;
@@ -100,18 +108,11 @@ ConnectOutcome ConnectDevice(DeviceSession& session, DeviceMode mode) {
 }
 
 ConnectOutcome ConnectApplicationMode(DeviceSession& session) {
-    const DeviceKind& kind = session.deviceKind;
-    return ConnectDevice(session, kind.FamilyFF89   ? DeviceMode::ApplicationFF89
-                                  : kind.FamilyFF85 ? DeviceMode::ApplicationFF85
-                                  : kind.FamilyFF52 ? DeviceMode::ApplicationFF52
-                                                    : DeviceMode::Application);
+    return ConnectDevice(session, TraitsOfFamily(session.deviceKind.family).application.mode);
 }
 
 ConnectOutcome ConnectFlashMode(DeviceSession& session) {
-    const DeviceKind& kind = session.deviceKind;
-    return ConnectDevice(session, kind.FamilyFF89   ? DeviceMode::FlashFF89
-                                  : kind.FamilyFF52 ? DeviceMode::FlashFF52
-                                                    : DeviceMode::Flash);
+    return ConnectDevice(session, TraitsOfFamily(session.deviceKind.family).flash.mode);
 }
 
 bool DeviceHandshake(DeviceSession& session, bool expectEcho) {

@@ -8,7 +8,8 @@ namespace nuv {
 
 struct DeviceSession;
 
-// The modes a connection asks for; mode_facts.h says what each one searches.
+// The modes a connection asks for; the family table (family_traits.h) says
+// which family's interfaces each one searches.
 enum class DeviceMode : uint8_t {
     Leave = 0,              // closing handshake, then disconnect
     Application = 1,        // default family

@@ -1,6 +1,6 @@
 #include "ui/family_check.h"
 
-#include "device/discovery.h"
+#include "protocol/family_probes.h"
 #include "ui/program.h"
 
 namespace nuv {
@@ -21,10 +21,7 @@ void CheckFamily(Program& program) {
     const std::string& id = program.settings.MainHWid;
     if (MainHWidIsFamily51(id) || ProductIdCharacters(id, 4) == "6A0C") return;
     program.diagnosticTrace.Append("MainHWid is not 51xx");
-    DeviceKind& kind = program.session.deviceKind;
-    kind.FamilyFF85 = ProbeFF85(program.session);
-    kind.FamilyFF89 = ProbeFF89(program.session);
-    kind.FamilyFF52 = ProbeFF52(program.session);
+    program.session.deviceKind.family = FamilyOf(ProbeFamilies(program.session));
     program.form.Label1.caption = "Detach and attach Tablet PC then retry";
 }
 

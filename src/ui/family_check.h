@@ -12,7 +12,7 @@ struct Program;
 bool MainHWidIsFamily51(const std::string& hardwareId);
 
 // The default family is named by a 51xx or a 6A0C product ID; for any other
-// the three family probes decide (their results stay for later runs).
+// the family probes decide (their result stays for later runs).
 void CheckFamily(Program& program);
 
 }  // namespace nuv

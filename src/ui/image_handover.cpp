@@ -9,6 +9,7 @@
 #include "image/image_file.h"
 #include "image/image_layout.h"
 #include "protocol/chip_identification.h"
+#include "protocol/family_traits.h"
 #include "ui/device_steps.h"
 #include "ui/image_selection.h"
 #include "ui/layouts.h"
@@ -47,7 +48,8 @@ bool PassesChecksumAtStartup(Program& program) {
     const std::vector<uint8_t>& image = program.imageStream.bytes;
     DeviceSession& session = program.session;
     if (IsFixedPositionSize(program.imageStream.Size())) {
-        if (session.deviceKind.FamilyFF89) Connect(program, DeviceMode::ApplicationFF89);
+        const FamilyTraits& family = TraitsOfFamily(session.deviceKind.family);
+        if (family.identifiesChipAtStartup) Connect(program, family.application.mode);
         StartWhereTheDeviceIs(program);
     }
     const auto way = static_cast<int32_t>(session.connectionState);
@@ -110,7 +112,7 @@ void LoadAndHandOver(Program& program, const ImageSelection& selection) {
     const ImageLoadResult loaded = LoadImageFile(program.host.files, program.imageStream, CandidatePath(selection, 0));
     if (!loaded) throw std::runtime_error(loaded.error);
     const bool block = program.imageStream.Size() == kBlockImageSize;
-    if (block && !program.session.deviceKind.FamilyFF89) {
+    if (block && !TraitsOfFamily(program.session.deviceKind.family).loadCodeBlocks) {
         // A docking re-run runs inside a tick of the update machine.
         if (program.host.loop.TimerRunning(kTimer1)) return EndWithParameterImageWhileDocking(program);
         return SetTimerEnabled(program, kTimer3, true);

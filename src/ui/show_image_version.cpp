@@ -1,13 +1,14 @@
 #include "ui/show_image_version.h"
 
 #include "image/image_version.h"
+#include "protocol/family_traits.h"
 #include "ui/program.h"
 
 namespace nuv {
 
 void ShowImageVersion(Program& program) {
-    const DeviceKind& kind = program.session.deviceKind;
-    for (std::string& line : ImageVersionLines(program.imageStream.bytes, kind.FamilyFF89 || kind.FamilyFF52))
+    const FirmwareVersionField field = TraitsOfFamily(program.session.deviceKind.family).versionField;
+    for (std::string& line : ImageVersionLines(program.imageStream.bytes, field))
         program.operatorMessages.Append(std::move(line));
 }
 

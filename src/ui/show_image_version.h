@@ -5,9 +5,8 @@ namespace nuv {
 
 struct Program;
 
-// Appends an empty line and "New Firmware Version: <text>\n" (the FF89 and
-// FF52 families' OEM version field, the others' version field); nothing
-// when no image is loaded.
+// Appends an empty line and "New Firmware Version: <text>\n" (from the field
+// that carries the family's version); nothing when no image is loaded.
 void ShowImageVersion(Program& program);
 
 }  // namespace nuv

@@ -5,6 +5,7 @@
 #include "app/exit_code.h"
 #include "image/image_layout.h"
 #include "procedures/exit_codes.h"
+#include "protocol/family_traits.h"
 #include "ui/device_steps.h"
 #include "ui/layouts.h"
 #include "ui/machine_steps.h"
@@ -115,7 +116,8 @@ void WaitForRemoval(Program& program) {
 }
 
 void RunUpdateProcedure(Program& program) {
-    const bool loadCode = program.session.deviceKind.FamilyFF89 && program.imageStream.Size() == kBlockImageSize;
+    const bool loadCode = TraitsOfFamily(program.session.deviceKind.family).loadCodeBlocks &&
+                          program.imageStream.Size() == kBlockImageSize;
     ProcedureEntries& entries = program.procedureEntries;
     (loadCode ? entries.loadCodeFlow : entries.firmwareUpdate)(program.procedures);
 }

@@ -1,13 +1,12 @@
 // The wire format of the sensor hub: the feature reports the host sends and
-// the firmware answers, the usage pairs its interfaces show, and the fixed
-// addresses it is asked about. Named once, for the host and the simulator.
+// the firmware answers, the shape of its interfaces' usage pairs, and the
+// fixed addresses it is asked about. Named once, for the host and the simulator.
 // No dependencies beyond the standard library.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 namespace nuv::wire {
 
@@ -113,42 +112,9 @@ struct UsagePair {
     bool operator==(const UsagePair&) const = default;
 };
 
+// The device families. Which interfaces each one shows is the host's family
+// table and the simulated hub's own counterpart say.
 enum class Family { Default, FF85, FF89, FF52 };
-
-// What each family shows: the interface of its application firmware, and
-// those of its flash mode in the order the host searches them. The FF85
-// family's flash mode is the default family's; the last of those pairs is
-// the DD variant's.
-struct FamilyInterfaces {
-    Family family;
-    UsagePair application;
-    std::array<UsagePair, 3> flash;
-    std::size_t flashCount;
-};
-
-inline constexpr FamilyInterfaces kFamilyInterfaces[] = {
-    {Family::Default, {0xFF83, 0x80}, {{{0xFF83, 0xDB}, {0xFF83, 0xD0}, {0xFF83, 0xDD}}}, 3},
-    {Family::FF85, {0xFF85, 0x95}, {{{0xFF83, 0xDB}, {0xFF83, 0xD0}, {0xFF83, 0xDD}}}, 3},
-    {Family::FF89, {0xFF89, 0x10}, {{{0xFF89, 0xDB}}}, 1},
-    {Family::FF52, {0xFF52, 0x12}, {{{0xFF52, 0xDB}}}, 1},
-};
-
-constexpr const FamilyInterfaces& InterfacesOf(Family family) {
-    return kFamilyInterfaces[static_cast<std::size_t>(family)];
-}
-constexpr UsagePair ApplicationUsage(Family family) { return InterfacesOf(family).application; }
-constexpr std::span<const UsagePair> FlashUsages(Family family) {
-    const FamilyInterfaces& interfaces = InterfacesOf(family);
-    return {interfaces.flash.data(), interfaces.flashCount};
-}
-constexpr UsagePair kVariantDDUsage = FlashUsages(Family::Default)[2];
-
-constexpr bool InFamilyOrder() {
-    for (std::size_t i = 0; i < std::size(kFamilyInterfaces); ++i)
-        if (static_cast<std::size_t>(kFamilyInterfaces[i].family) != i) return false;
-    return true;
-}
-static_assert(InFamilyOrder(), "InterfacesOf indexes the table by family");
-static_assert(kVariantDDUsage == UsagePair{0xFF83, 0xDD});
+constexpr std::size_t kFamilyCount = 4;
 
 }  // namespace nuv::wire

@@ -28,7 +28,7 @@ HubConfig HubWithRevision(uint16_t revision) {
 TEST(RemoveMatchingDevices, RemovesTheNodeAndTheRescanBringsItBack) {
     SimSession f;
     f.hub.AddDevice({});
-    OpenMatchingDevices(f.session, {0xFF83, 0x80});
+    OpenMatchingDevices(f.session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     const DeviceHandle old = f.session.deviceTable.Handles[0];
 
     RemoveMatchingDevices(f.session, "USB\\VID_1EE9&PID_5150");
@@ -36,12 +36,12 @@ TEST(RemoveMatchingDevices, RemovesTheNodeAndTheRescanBringsItBack) {
     HidAttributes attributes;
     EXPECT_FALSE(f.hub.hid().GetAttributes(old, attributes));   // the open handle died with the node
     CloseAllDevices(f.session);
-    OpenMatchingDevices(f.session, {0xFF83, 0x80});
+    OpenMatchingDevices(f.session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     EXPECT_EQ(f.session.deviceTable.MatchedCount, 0);
 
     RescanDeviceTree(f.session);
     EXPECT_EQ(f.messages().back(), "Rescan Device Manager!");
-    OpenMatchingDevices(f.session, {0xFF83, 0x80});
+    OpenMatchingDevices(f.session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     EXPECT_EQ(f.session.deviceTable.MatchedCount, 1);
     EXPECT_EQ(f.hub.LiveInfoSets(), 0u);
 }

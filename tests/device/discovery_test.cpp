@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "device/session_fixture.h"
+#include "protocol/family_probes.h"
+#include "protocol/family_traits.h"
 
 namespace nuv {
 namespace {
@@ -42,7 +44,7 @@ TEST(OpenMatchingDevices, CountsSlotsAndSummaryLine) {
         f.hub.AddOtherInterface({});
         for (int i = 0; i < c.hubs; ++i) f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5150 + i));
         f.session.settings.MaxScanDevice = c.maxScan;
-        OpenMatchingDevices(f.session, {0xFF83, 0x80});
+        OpenMatchingDevices(f.session, {0xFF83, 0x80}, ProductIdFilter::Applies);
         EXPECT_EQ(f.session.deviceTable.MatchedCount, c.count);
         EXPECT_EQ(f.trace().back(), "Find " + std::to_string(c.count) + " NUV SensorHub.");
         EXPECT_EQ(f.hub.OpenHandles(), c.count);
@@ -56,7 +58,7 @@ TEST(OpenMatchingDevices, HoldsDevicesInEnumerationOrderWithTheirTraceLines) {
     f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5150));
     f.hub.AddOtherInterface({0xFF83, 0x81});   // right usage page, other usage: no trace at all
     f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5151));
-    OpenMatchingDevices(f.session, {0xFF83, 0x80});
+    OpenMatchingDevices(f.session, {0xFF83, 0x80}, ProductIdFilter::Applies);
 
     EXPECT_EQ(f.trace(), (Lines{"FF83 , 0080", "1EE9  5150  0100", "FF83 , 0080", "1EE9  5151  0100",
                                 "Find 2 NUV SensorHub."}));
@@ -80,13 +82,14 @@ TEST(OpenMatchingDevices, InterfacesThatCannotBeOpenedOrDescribedDoNotMatch) {
     f.hub.AddDevice(unopenable);
     f.hub.AddDevice(noCaps);
     f.hub.AddDevice(Hub());
-    OpenMatchingDevices(f.session, {0xFF83, 0x80});
+    OpenMatchingDevices(f.session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     EXPECT_EQ(f.session.deviceTable.MatchedCount, 1);
     EXPECT_EQ(f.hub.OpenHandles(), 1u);
     EXPECT_EQ(f.hub.LivePreparsedData(), 0u);
     EXPECT_EQ(f.trace().size(), 3u);
 }
 
+// The filter comes from the family table: the mode's search says whether it applies.
 TEST(MatchHidDevice, MainTargetPidFiltersOnlyTheApplicationPairs) {
     struct Case {
         const char* name;
@@ -123,7 +126,9 @@ TEST(MatchHidDevice, MainTargetPidFiltersOnlyTheApplicationPairs) {
         std::string path;
         ASSERT_TRUE(GetHidInterfacePath(f.session, 0, path));
         const DeviceHandle handle = f.hub.hid().OpenDevice(path);
-        EXPECT_EQ(MatchHidDevice(f.session, handle, {c.usagePage, c.usage}), c.match);
+        const FamilyTraits& family = TraitsOfFamily(c.family);
+        const ModeSearch& search = c.mode == HubMode::Application ? family.application : family.flash;
+        EXPECT_EQ(MatchHidDevice(f.session, handle, {c.usagePage, c.usage}, search.filter), c.match);
         EXPECT_EQ(f.trace(), c.trace);
         f.hub.hid().CloseDevice(handle);
     }
@@ -133,7 +138,7 @@ TEST(OpenMatchingDevices, NeverHoldsMoreThan255AndLeaksNoHandle) {
     SimSession f;
     for (int i = 0; i < 258; ++i) f.hub.AddDevice(Hub());
     f.session.settings.MaxScanDevice = 300;
-    OpenMatchingDevices(f.session, {0xFF83, 0x80});
+    OpenMatchingDevices(f.session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     EXPECT_EQ(f.session.deviceTable.MatchedCount, 255);
     EXPECT_EQ(f.session.deviceTable.Handles[255], 0u);
     EXPECT_EQ(f.hub.OpenHandles(), 255u);
@@ -152,7 +157,7 @@ TEST(OpenMatchingDevices, OneInterfaceSetPerWalkGivesTheSameResult) {
         f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5150));
         f.hub.AddOtherInterface({0xFF83, 0x81});
         f.hub.AddDevice(Hub(Family::Default, HubMode::Application, 0x5151));
-        OpenMatchingDevices(f.session, {0xFF83, 0x80}, uses[i]);
+        OpenMatchingDevices(f.session, {0xFF83, 0x80}, ProductIdFilter::Applies, uses[i]);
         traces[i] = f.trace();
         builds[i] = f.hub.HidSetBuilds();
         EXPECT_EQ(f.hub.LiveInfoSets(), 0u);
@@ -186,9 +191,9 @@ TEST(FamilyProbes, FindTheirFamilyInEitherModeAndLeaveTheTableAlone) {
         f.hub.AddOtherInterface({});
         f.hub.AddDevice(Hub(c.family, c.mode));
         f.session.settings.Ignore8910 = c.ignore8910;
-        EXPECT_EQ(ProbeFF85(f.session), c.ff85);
-        EXPECT_EQ(ProbeFF89(f.session), c.ff89);
-        EXPECT_EQ(ProbeFF52(f.session), c.ff52);
+        EXPECT_EQ(ProbeFamily(f.session, Family::FF85), c.ff85);
+        EXPECT_EQ(ProbeFamily(f.session, Family::FF89), c.ff89);
+        EXPECT_EQ(ProbeFamily(f.session, Family::FF52), c.ff52);
         EXPECT_EQ(f.hub.OpenHandles(), 0u);
         EXPECT_EQ(f.session.deviceTable.MatchedCount, 0);
         EXPECT_EQ(f.trace().size(), c.ff85 || c.ff89 || c.ff52 || c.ignore8910 ? 2u : 0u);
@@ -199,7 +204,7 @@ TEST(FamilyProbes, StopAtTheFirstMatchingInterface) {
     SimSession f;
     f.hub.AddDevice(Hub(Family::FF52, HubMode::Flash));
     f.hub.AddDevice(Hub(Family::FF52, HubMode::Application));
-    EXPECT_TRUE(ProbeFF52(f.session));
+    EXPECT_TRUE(ProbeFamily(f.session, Family::FF52));
     EXPECT_EQ(f.trace(), (Lines{"FF52 , 00DB", "1EE9  5150  0100"}));
 }
 

@@ -23,7 +23,7 @@ const uint8_t kHandshake[15] = {'V', 'a', 'n', 'd', 'r', 'e', 'l', ' ', 'C', 'o'
 struct Connected : SimSession {
     explicit Connected(sim::HubConfig config = {}) {
         hub.AddDevice(config);
-        OpenMatchingDevices(session, {0xFF83, 0x80});
+        OpenMatchingDevices(session, {0xFF83, 0x80}, ProductIdFilter::Applies);
         handle = session.deviceTable.Handles[0];
         trace().clear();
         hub.traffic().Clear();

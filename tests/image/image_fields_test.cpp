@@ -68,8 +68,8 @@ TEST(ImageFields, NamedFieldsReadTheirOffsets) {
     EXPECT_EQ(TextOf(PreloadVersionField(image)), "PRELOAD" + std::string(9, '\xEE'));
     EXPECT_EQ(TextOf(VersionField(image)), "APPVER");
     EXPECT_EQ(TextOf(OemVersionField(image)), "OEM");
-    EXPECT_EQ(ClockByte(image, true), 0x10);
-    EXPECT_EQ(ClockByte(image, false), 0xEF);
+    EXPECT_EQ(ByteAt(image, kEarlyClockByteOffset), 0x10);
+    EXPECT_EQ(ByteAt(image, kClockByteOffset), 0xEF);
     EXPECT_TRUE(UsesInternalClock(0x10));
     EXPECT_FALSE(UsesInternalClock(0xEF));
 }

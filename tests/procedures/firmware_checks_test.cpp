@@ -130,7 +130,7 @@ TEST(FirmwareUpdateChecks, ShortImagesWriteWhatTheyHold) {
         config.flash = OldFlash(FirmwareImage(129024));
         testing::ProcedureRig rig(config);
         rig.frame.settings.RemoveRescan = 0;
-        rig.ConnectFlash({false, false, true, false});
+        rig.ConnectFlash({wire::Family::FF52});
         rig.image.bytes = image;
         FirmwareUpdate(rig.context);
         EXPECT_EQ(rig.frame.exitCode, 0);

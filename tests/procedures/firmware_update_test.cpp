@@ -24,9 +24,9 @@ using testing::WithoutTimes;
 using Lines = std::vector<std::string>;
 
 constexpr DeviceKind kDefault{};
-constexpr DeviceKind kFF85{true, false, false, false};
-constexpr DeviceKind kFF89{false, true, false, false};
-constexpr DeviceKind kFF52{false, false, true, false};
+constexpr DeviceKind kFF85{Family::FF85};
+constexpr DeviceKind kFF89{Family::FF89};
+constexpr DeviceKind kFF52{Family::FF52};
 
 sim::HubConfig FlashModeHub(Family family, const Bytes& flash) {
     sim::HubConfig config = sim::DefaultHubConfig(family, HubMode::Flash);

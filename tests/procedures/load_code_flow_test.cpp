@@ -16,7 +16,7 @@ using testing::ProcedureRig;
 using testing::Rule;
 using Lines = std::vector<std::string>;
 
-constexpr DeviceKind kFF89{false, true, false, false};
+constexpr DeviceKind kFF89{wire::Family::FF89};
 
 // A load-code block of `size` bytes: magic, length and address, then filler.
 Bytes Block(uint16_t length, uint16_t address, size_t size = 1024) {

@@ -21,7 +21,7 @@ using testing::ProcedureRig;
 using Lines = std::vector<std::string>;
 
 constexpr DeviceKind kDefault{};
-constexpr DeviceKind kFF89{false, true, false, false};
+constexpr DeviceKind kFF89{wire::Family::FF89};
 
 Bytes LoadCodeBlock() {
     Bytes block = testing::FilledImage(1024, 5);

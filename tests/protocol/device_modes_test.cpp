@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "protocol/application_requests.h"
+#include "protocol/family_probes.h"
 #include "protocol/protocol_rig.h"
 
 namespace nuv {
@@ -254,22 +256,28 @@ TEST(ConnectDevice, LeavingWithNothingConnectedSendsNothing) {
     EXPECT_EQ(rig.now(), 0u);
 }
 
-TEST(ConnectDevice, FamilyFlagsPickTheModes) {
+// Several families found at once come down to one, whose modes are searched.
+TEST(ConnectDevice, TheProbedFamilyPicksTheModes) {
     struct Case {
-        DeviceKind kind;
+        std::vector<Family> found;
+        Family family;
         const char* application;
         const char* flash;
     } cases[] = {
-        {{}, "Mode:1", "Mode:2"},
-        {{true, false, false, false}, "Mode:3", "Mode:2"},
-        {{false, true, false, false}, "Mode:4", "Mode:5"},
-        {{false, false, true, false}, "Mode:6", "Mode:7"},
-        {{true, true, true, false}, "Mode:4", "Mode:5"},
-        {{true, false, true, false}, "Mode:3", "Mode:7"},
+        {{}, Family::Default, "Mode:1", "Mode:2"},
+        {{Family::FF85}, Family::FF85, "Mode:3", "Mode:2"},
+        {{Family::FF89}, Family::FF89, "Mode:4", "Mode:5"},
+        {{Family::FF52}, Family::FF52, "Mode:6", "Mode:7"},
+        {{Family::FF85, Family::FF89, Family::FF52}, Family::FF89, "Mode:4", "Mode:5"},
+        {{Family::FF85, Family::FF52}, Family::FF85, "Mode:3", "Mode:2"},
+        {{Family::FF89, Family::FF52}, Family::FF89, "Mode:4", "Mode:5"},
     };
     for (const Case& c : cases) {
+        ProbeResults results;
+        for (Family family : c.found) results.found[static_cast<size_t>(family)] = true;
+        EXPECT_EQ(FamilyOf(results), c.family) << c.application;
         ProtocolRig rig;
-        rig.session.deviceKind = c.kind;
+        rig.session.deviceKind.family = FamilyOf(results);
         ConnectApplicationMode(rig.session);
         ConnectFlashMode(rig.session);
         EXPECT_EQ(rig.CountTrace(c.application), 1u) << c.application;

@@ -29,9 +29,9 @@ struct FamilyCase {
 
 const FamilyCase kFamilies[] = {
     {"default", Family::Default, {}, 129024, 0xDB, 2},
-    {"FF85", Family::FF85, {true, false, false, false}, 129024, 0xD0, 3},
-    {"FF89", Family::FF89, {false, true, false, false}, 57344, 0xDB, 1},
-    {"FF52", Family::FF52, {false, false, true, false}, 129024, 0xDB, 0},
+    {"FF85", Family::FF85, {Family::FF85}, 129024, 0xD0, 3},
+    {"FF89", Family::FF89, {Family::FF89}, 57344, 0xDB, 1},
+    {"FF52", Family::FF52, {Family::FF52}, 129024, 0xDB, 0},
 };
 
 constexpr uint32_t kStart = 0x2000;

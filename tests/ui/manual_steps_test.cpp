@@ -133,9 +133,9 @@ TEST(ShowImageVersion, ShowsTheFamilysVersionField) {
         Lines lines;
     } cases[] = {
         {{}, image, {"", "New Firmware Version: V1.23\n"}},
-        {{true, false, false, false}, image, {"", "New Firmware Version: V1.23\n"}},
-        {{false, true, false, false}, image, {"", "New Firmware Version: OEM 4.56\n"}},
-        {{false, false, true, false}, image, {"", "New Firmware Version: OEM 4.56\n"}},
+        {{wire::Family::FF85}, image, {"", "New Firmware Version: V1.23\n"}},
+        {{wire::Family::FF89}, image, {"", "New Firmware Version: OEM 4.56\n"}},
+        {{wire::Family::FF52}, image, {"", "New Firmware Version: OEM 4.56\n"}},
         {{}, {}, {}},
     };
     for (const Case& c : cases) {

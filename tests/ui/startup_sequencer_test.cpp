@@ -136,7 +136,7 @@ TEST(StartupSequencer, FamilyCheckProbesOnlyForOtherProductIds) {
         r.StartAndRunSequencer();
         const bool traced = std::count(r.trace().begin(), r.trace().end(), "MainHWid is not 51xx") == 1;
         EXPECT_EQ(traced, c.probed);
-        EXPECT_EQ(r.program.session.deviceKind.FamilyFF85, c.probed);
+        EXPECT_EQ(r.program.session.deviceKind.family == sim::Family::FF85, c.probed);
         EXPECT_EQ(r.program.form.Label1.caption,
                   c.probed ? "Detach and attach Tablet PC then retry" : "Please shutdown Tablet PC then retry ");
     }

@@ -38,7 +38,7 @@ TEST_F(LinuxDeviceServices, FindsHubsByUsagePairInEnumerationOrder) {
     m->machine.AddOtherDevice({});                 // a keyboard
     m->machine.AddOtherDevice({0xFF83, 0x81});     // right usage page, other usage
     m->AddHub(Hub(0x5151));
-    OpenMatchingDevices(m->session, {0xFF83, 0x80});
+    OpenMatchingDevices(m->session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     EXPECT_EQ(m->session.deviceTable.MatchedCount, 2);
     EXPECT_EQ(m->trace(), (Lines{"FF83 , 0080", "1EE9  5150  0100", "FF83 , 0080", "1EE9  5151  0100",
                                  "Find 2 NUV SensorHub."}));
@@ -61,20 +61,21 @@ TEST_F(LinuxDeviceServices, PathsAndPairsAsWindowsListsTheInterfaces) {
 
     struct Case {
         wire::UsagePair pair;
+        ProductIdFilter filter;
         int32_t targetPid;
         uint8_t matched;
     } cases[] = {
-        {{0xFF83, 0x80}, 0, 1},        // found as the node's second collection
-        {{0xFF83, 0x80}, 0x5150, 1},
-        {{0xFF83, 0x80}, 0x5999, 0},   // the product-ID filter
-        {{0xFF83, 0xDB}, 0x5999, 1},   // flash mode passes it
-        {{0x0020, 0x01}, 0, 1},
+        {{0xFF83, 0x80}, ProductIdFilter::Applies, 0, 1},        // found as the node's second collection
+        {{0xFF83, 0x80}, ProductIdFilter::Applies, 0x5150, 1},
+        {{0xFF83, 0x80}, ProductIdFilter::Applies, 0x5999, 0},   // the product-ID filter
+        {{0xFF83, 0xDB}, ProductIdFilter::None, 0x5999, 1},      // flash mode passes it
+        {{0x0020, 0x01}, ProductIdFilter::None, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pair.usage);
         m->session.settings.MainTargetPID = c.targetPid;
         CloseAllDevices(m->session);
-        OpenMatchingDevices(m->session, c.pair);
+        OpenMatchingDevices(m->session, c.pair, c.filter);
         EXPECT_EQ(m->session.deviceTable.MatchedCount, c.matched);
     }
 }
@@ -100,7 +101,7 @@ TEST_F(LinuxDeviceServices, FailedTransfersTraceTheWindowsNumbers) {
     stalling.faults.failBurstLength = 100;
     m->AddHub(stalling);
     m->AddHub(Hub(0x5151));
-    OpenMatchingDevices(m->session, {0xFF83, 0x80});
+    OpenMatchingDevices(m->session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     ASSERT_EQ(m->session.deviceTable.MatchedCount, 2);
     m->hub.device(1).Unplug();
     m->Pass(1);
@@ -130,8 +131,8 @@ TEST_F(LinuxDeviceServices, RefusedNodeIsNamedOnceWithTheMissingPermission) {
     m->machine.AddOtherDevice({0x0001, 0x06, 0x045E, 0x07A5, 0x0100, true});   // a keyboard: not worth a word
     EXPECT_EQ(m->hid.OpenDevice("/dev/hidraw0"), 0u);
     EXPECT_EQ(m->hid.GetLastError(), 5u);
-    OpenMatchingDevices(m->session, {0xFF83, 0x80});
-    OpenMatchingDevices(m->session, {0xFF83, 0x80});
+    OpenMatchingDevices(m->session, {0xFF83, 0x80}, ProductIdFilter::Applies);
+    OpenMatchingDevices(m->session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     EXPECT_EQ(m->session.deviceTable.MatchedCount, 0);
     EXPECT_EQ(m->system.stderrText,
               "Access to /dev/hidraw0 refused: read and write permission is missing. Install the udev rule "
@@ -143,7 +144,7 @@ TEST_F(LinuxDeviceServices, RemovalDeauthorisesTheUsbDeviceAndTheRescanBringsItB
     m->AddHub(Hub(0x5150));
     m->AddHub(Hub(0x5150));
     m->AddHub(Hub(0x5160));
-    OpenMatchingDevices(m->session, {0xFF83, 0x80});
+    OpenMatchingDevices(m->session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     const DeviceHandle old = m->session.deviceTable.Handles[0];
 
     RemoveMatchingDevices(m->session, "USB\\VID_1EE9&PID_5150");
@@ -157,7 +158,7 @@ TEST_F(LinuxDeviceServices, RemovalDeauthorisesTheUsbDeviceAndTheRescanBringsItB
     EXPECT_FALSE(FeatureTransport(m->session, old, false, 0x5A, payload, 4));
     EXPECT_EQ(m->trace().front(), "failed HidD_GetFeature - 1167");
     CloseAllDevices(m->session);
-    OpenMatchingDevices(m->session, {0xFF83, 0x80});
+    OpenMatchingDevices(m->session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     EXPECT_EQ(m->session.deviceTable.MatchedCount, 1);
     // A removed device is not present any more: nothing left to remove.
     m->messages().clear();
@@ -170,7 +171,7 @@ TEST_F(LinuxDeviceServices, RemovalDeauthorisesTheUsbDeviceAndTheRescanBringsItB
     EXPECT_TRUE(m->deviceTree.removed().empty());
     m->Pass(1);
     CloseAllDevices(m->session);
-    OpenMatchingDevices(m->session, {0xFF83, 0x80});
+    OpenMatchingDevices(m->session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     EXPECT_EQ(m->session.deviceTable.MatchedCount, 3);
 }
 

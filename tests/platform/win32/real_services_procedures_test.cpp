@@ -18,6 +18,7 @@
 #include "image/image_stream.h"
 #include "platform/native_host.h"
 #include "platform/win32/win32_device_tree_services.h"
+#include "protocol/family_probes.h"
 
 namespace nuv {
 namespace {
@@ -32,13 +33,11 @@ protected:
 
 TEST_F(RealServicesProcedures, SearchAndProbesFindNoSensorHub) {
     frame.diagnosticTrace.Clear();
-    OpenMatchingDevices(session, {0xFF83, 0x80});
+    OpenMatchingDevices(session, {0xFF83, 0x80}, ProductIdFilter::Applies);
     EXPECT_EQ(session.deviceTable.MatchedCount, 0);
     EXPECT_EQ(session.diagnosticTrace.lines, std::vector<std::string>{"Find 0 NUV SensorHub."});
     CloseAllDevices(session);
-    EXPECT_FALSE(ProbeFF85(session));
-    EXPECT_FALSE(ProbeFF89(session));
-    EXPECT_FALSE(ProbeFF52(session));
+    for (bool found : ProbeFamilies(session).found) EXPECT_FALSE(found);
 }
 
 TEST_F(RealServicesProcedures, MaintenanceFindsNothingToRemove) {
