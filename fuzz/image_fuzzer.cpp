@@ -71,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> image = FillImage(imageSize, input.ConsumeRemainingBytes<uint8_t>());
     const std::span<const uint8_t> bytes(image);
 
-    ImageKindOf(imageSize, specialKb);
     ConfiguredImageSize(specialKb);
     ImageChecksum(bytes, start, end, high, low, storedIsSum);
     ExerciseRows(bytes, specialKb, chipClass);

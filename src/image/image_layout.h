@@ -43,23 +43,9 @@ constexpr uint8_t kVectorMapOff = 0x3C;
 // Clock byte: bit 4 set means the internal clock.
 constexpr uint8_t kInternalClockBit = 0x10;
 
-enum class ImageKind {
-    Empty,           // no image loaded
-    Block,           // 1 KB: a load-code block or a parameter file
-    FixedPosition,   // checksum at a fixed position
-    Layout126,       // the 126 KB layout
-    Layout190,       // the 190 KB layout
-    ConfiguredSize,  // the configured special size
-    Unchecked,       // any other size: loaded, never checksummed
-};
-
 bool IsFixedPositionSize(int64_t size);
 
 // The configured special size in bytes, computed without overflow.
 int64_t ConfiguredImageSize(int32_t specialSizeKb);
-
-// The kind of an image of this size; where sizes overlap, the first kind in
-// the order of the enumeration wins (a 126 KB configured size is Layout126).
-ImageKind ImageKindOf(int64_t size, int32_t specialSizeKb);
 
 }  // namespace nuv

@@ -5,7 +5,7 @@
 
 namespace nuv {
 
-// The preload version with the device's clock (not on the DD variant), then
+// The preload version with the device's clock (where the row shows it), then
 // the old and the new version.
 void ShowVersionLines(ProcedureContext& context, const FamilyTraits& traits, const FirmwareWork& work);
 

@@ -14,7 +14,8 @@ using ChipClass = int32_t;
 // Way 1 reads through the application firmware, way 2 in flash mode; any
 // other way sends nothing. None when nothing was read (no way, or the read
 // failed all its tries): callers that may take class 0 say so themselves,
-// since on the FF89 family class 0 means a smaller range to write.
+// since where the class chooses the family's row, class 0 can mean a smaller
+// range to write.
 [[nodiscard]] std::optional<ChipClass> IdentifyChip(DeviceSession& session, int32_t way);
 
 // The same, read until two answers in a row agree (at most four reads): the

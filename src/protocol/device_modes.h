@@ -13,7 +13,7 @@ struct DeviceSession;
 enum class DeviceMode : uint8_t {
     Leave = 0,              // closing handshake, then disconnect
     Application = 1,        // default family
-    Flash = 2,              // default and FF85 families
+    Flash = 2,              // default family, shared by the FF85 family
     ApplicationFF85 = 3,
     ApplicationFF89 = 4,
     FlashFF89 = 5,

@@ -63,7 +63,7 @@ struct UnitConfig {
 struct HubConfig {
     Family family = Family::Default;
     HubMode mode = HubMode::Application;
-    // Flash-mode usage of the default and FF85 families, one of their flash usages (0xDB, 0xD0, 0xDD).
+    // Flash-mode usage where the family's varies by device: one of the shared flash usages (0xDB, 0xD0, 0xDD).
     uint16_t flashUsage = 0xDB;
     uint16_t vendorId = 0x1EE9;
     uint16_t productId = 0x5150;         // application firmware

@@ -106,27 +106,5 @@ TEST(ImageFields, VersionCopySlotIsFilledOnlyWhenItLiesInsideTheCopy) {
     }
 }
 
-TEST(ImageLayout, KindsBySize) {
-    struct KindCase {
-        int64_t size;
-        int32_t specialKb;
-        ImageKind kind;
-    };
-    const KindCase cases[] = {
-        {0, 126, ImageKind::Empty},           {1024, 126, ImageKind::Block},
-        {1024, 1, ImageKind::Block},          {31744, 126, ImageKind::FixedPosition},
-        {56320, 126, ImageKind::FixedPosition}, {122880, 126, ImageKind::FixedPosition},
-        {32769, 126, ImageKind::Unchecked},   {129023, 126, ImageKind::Unchecked},
-        {129024, 126, ImageKind::Layout126},  {131072, 126, ImageKind::Layout126},
-        {131073, 126, ImageKind::Unchecked},  {194560, 126, ImageKind::Layout190},
-        {196608, 126, ImageKind::Layout190},  {204800, 200, ImageKind::ConfiguredSize},
-        {65536, 64, ImageKind::ConfiguredSize}, {65536, 126, ImageKind::Unchecked},
-    };
-    for (const KindCase& c : cases) {
-        SCOPED_TRACE(c.size);
-        EXPECT_EQ(ImageKindOf(c.size, c.specialKb), c.kind);
-    }
-}
-
 }  // namespace
 }  // namespace nuv
