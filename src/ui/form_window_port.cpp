@@ -3,6 +3,7 @@
 #include "ui/connection_buttons.h"
 #include "ui/layouts.h"
 #include "ui/program.h"
+#include "ui/timer_roles.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -22,7 +23,7 @@ void FormWindowPort::SetVersionLine(const std::string& caption) { program_.form.
 
 void FormWindowPort::ShowConnection(ConnectOutcome outcome) { nuv::ShowConnection(program_.form, outcome); }
 
-void FormWindowPort::StartAlarmBlink() { SetTimerEnabled(program_, kTimer2, true); }
+void FormWindowPort::StartAlarmBlink() { SetTimerEnabled(program_, kAlarmBlinkTimer, true); }
 
 void FormWindowPort::CloseMainWindow() { nuv::CloseMainWindow(program_); }
 

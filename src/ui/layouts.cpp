@@ -1,6 +1,7 @@
 #include "ui/layouts.h"
 
 #include "ui/program.h"
+#include "ui/timer_roles.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -28,7 +29,7 @@ void ShowStepPicture(Program& program, int step) {
 
 void SetFinishedLayout(Program& program) {
     Form1& form = program.form;
-    SetTimerEnabled(program, kTimer5, false);
+    SetTimerEnabled(program, kWarningBlinkTimer, false);
     form.Image6.visible = false;
     form.Image7.visible = false;
     form.Button6.enabled = true;

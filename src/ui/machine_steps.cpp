@@ -5,6 +5,7 @@
 #include "ui/device_steps.h"
 #include "ui/program.h"
 #include "ui/run_ending.h"
+#include "ui/timer_roles.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -21,7 +22,7 @@ bool ButtonsSayFlashMode(const Program& program) {
 
 void NotFoundEnding(Program& program, TimerId machineTimer, int state, uint8_t exitCode) {
     SetTimerEnabled(program, machineTimer, false);
-    SetTimerEnabled(program, kTimer2, true);
+    SetTimerEnabled(program, kAlarmBlinkTimer, true);
     EndRun(program, {25, {"Can not Find Device! - " + std::to_string(state)}, exitCode});
 }
 

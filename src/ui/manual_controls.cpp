@@ -1,26 +1,14 @@
 #include "ui/manual_controls.h"
 
-#include "protocol/application_requests.h"
-#include "ui/device_steps.h"
+#include "ui/flash_mode_entry.h"
 #include "ui/layouts.h"
 #include "ui/program.h"
+#include "ui/timer_roles.h"
 #include "ui/window_control.h"
 
 namespace nuv {
 
-void Button2Click(Program& program) {
-    // Includes its 1000 ms plain sleep. Whether the device took the request
-    // shows in the search for its flash mode that follows.
-    static_cast<void>(EnterFlashMode(program.session));
-    program.operatorMessages.Clear();
-    program.operatorMessages.Append("Enter Flash Mode.");
-    SetTimerEnabled(program, kTimer1, false);
-    Connect(program, DeviceMode::Disconnect);
-    WaitMs(program, program.settings.DelayMs);
-    RemoveAndRescanBootDevice(program);
-    ConnectApplication(program);
-    SetTimerEnabled(program, kTimer1, true);
-}
+void Button2Click(Program& program) { EnterFlashModeAndReconnect(program); }
 
 void Button3Click(Program& program) {
     if (program.imageStream.bytes.empty()) {
@@ -33,9 +21,9 @@ void Button3Click(Program& program) {
 
 void Button5Click(Program& program) {
     if (program.ctrlHeld == 0) return;
-    SetTimerEnabled(program, kTimer1, true);
+    SetTimerEnabled(program, kUpdateMachineTimer, true);
     SetUpdatingLayout(program);
-    SetTimerEnabled(program, kTimer5, true);
+    SetTimerEnabled(program, kWarningBlinkTimer, true);
     program.operatorMessages.Clear();
     program.form.Label2.caption.clear();
 }

@@ -1,17 +1,15 @@
 // The handlers of the manual controls: "Enter Flash Mode" (Button2),
 // "Upgrade Firmware" (Button3), "Update" (Button5) and "Close" (Button6).
-// Button2 and Button3 are never visible; the update machine calls
-// Button2Click, and the start-up sequencer clicks "Update" itself when it
-// finds the device already in flash mode.
+// Button2 and Button3 are never visible; the update machine enters flash
+// mode as Button2 does, and the start-up sequencer clicks "Update" itself
+// when it finds the device already in flash mode.
 #pragma once
 
 namespace nuv {
 
 struct Program;
 
-// Asks the device to enter flash mode, disconnects, waits (removing and
-// rescanning where configured) and reconnects. Timer1 is stopped for the
-// waits and always runs again at the end.
+// EnterFlashModeAndReconnect (ui/flash_mode_entry.h).
 void Button2Click(Program& program);
 
 // Runs the firmware update on the loaded image ("Please Load file first!" without one).

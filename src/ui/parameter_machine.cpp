@@ -7,6 +7,7 @@
 #include "ui/device_steps.h"
 #include "ui/machine_steps.h"
 #include "ui/program.h"
+#include "ui/timer_roles.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -24,7 +25,7 @@ void StartSearch(Program& program) {
 void WaitForDevice(Program& program) {
     ++program.stateCount;
     if (program.stateCount > program.settings.MaxStateCount)
-        NotFoundEnding(program, kTimer3, 1, exit_codes::kDeviceNotFound);
+        NotFoundEnding(program, kParameterMachineTimer, 1, exit_codes::kDeviceNotFound);
     if (program.form.Button4.enabled) {
         program.autoState = AutoState::UpdateParameters;
         ShowOnly(program, kFinding);
@@ -33,7 +34,7 @@ void WaitForDevice(Program& program) {
 
 void UpdateParameters(Program& program) {
     ShowOnly(program, "Found Device!");
-    SetTimerEnabled(program, kTimer3, false);
+    SetTimerEnabled(program, kParameterMachineTimer, false);
     Button4Click(program);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/program.h"
 #include "ui/run_ending.h"
+#include "ui/timer_roles.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -11,7 +12,7 @@ namespace {
 bool WorkPending(const Program& program) {
     if (program.procedures.active || program.startupRunActive) return true;
     const EventLoop& loop = program.host.loop;
-    return loop.TimerRunning(kTimer1) || loop.TimerRunning(kTimer3) || loop.TimerRunning(kTimer4);
+    return loop.TimerRunning(kUpdateMachineTimer) || loop.TimerRunning(kParameterMachineTimer) || loop.TimerRunning(kStartupSequencerTimer);
 }
 
 }  // namespace

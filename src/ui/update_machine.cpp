@@ -7,11 +7,12 @@
 #include "procedures/exit_codes.h"
 #include "protocol/family_traits.h"
 #include "ui/device_steps.h"
+#include "ui/flash_mode_entry.h"
 #include "ui/layouts.h"
 #include "ui/machine_steps.h"
-#include "ui/manual_controls.h"
 #include "ui/program.h"
 #include "ui/startup_sequencer.h"
+#include "ui/timer_roles.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -30,7 +31,7 @@ void ResetMessageStyle(Program& program) {
 void HideAlarm(Program& program) {
     program.form.Panel1.visible = false;
     program.form.Image8.visible = false;
-    SetTimerEnabled(program, kTimer2, false);
+    SetTimerEnabled(program, kAlarmBlinkTimer, false);
 }
 
 void StartSearch(Program& program) {
@@ -56,7 +57,7 @@ void WaitForDevice(Program& program) {
         }
     }
     if (program.stateCount > program.settings.MaxStateCount)
-        NotFoundEnding(program, kTimer1, 1, exit_codes::kDeviceNotFound);
+        NotFoundEnding(program, kUpdateMachineTimer, 1, exit_codes::kDeviceNotFound);
     // Without an image (a docking re-run refused) a device is not taken up:
     // the next re-run decides what it gets.
     if (!program.imageStream.bytes.empty()) {
@@ -80,7 +81,7 @@ void SwitchToFlashMode(Program& program) {
     HideAlarm(program);
     ShowOnly(program, kFinding);
     program.stateCount = 0;
-    Button2Click(program);
+    EnterFlashModeAndReconnect(program);
     program.autoState = AutoState::WaitForFlashMode;
 }
 
@@ -89,7 +90,7 @@ void SwitchToFlashMode(Program& program) {
 void WaitForFlashMode(Program& program) {
     ++program.stateCount;
     if (program.stateCount > program.settings.MaxStateCount)
-        NotFoundEnding(program, kTimer1, 3, exit_codes::kFlashModeNotFound);
+        NotFoundEnding(program, kUpdateMachineTimer, 3, exit_codes::kFlashModeNotFound);
     if (ButtonsSayFlashMode(program)) {
         program.autoState = AutoState::Update;
         ShowOnly(program, kFinding);
@@ -125,11 +126,11 @@ void RunUpdateProcedure(Program& program) {
 void Update(Program& program) {
     HideAlarm(program);
     ShowOnly(program, "Found Device!");
-    SetTimerEnabled(program, kTimer1, false);
+    SetTimerEnabled(program, kUpdateMachineTimer, false);
     ShowStepPicture(program, 2);
     program.form.Label2.caption.clear();
     RunUpdateProcedure(program);
-    if (program.exitCode == exit_codes::kUpdateFailed) SetTimerEnabled(program, kTimer2, true);
+    if (program.exitCode == exit_codes::kUpdateFailed) SetTimerEnabled(program, kAlarmBlinkTimer, true);
     if (program.exitCode == 0) {
         ShowOnly(program, "Instructions:");
         program.operatorMessages.Append(Docking(program) ? "Firmware update is completed and reinsert a new device."
@@ -138,7 +139,7 @@ void Update(Program& program) {
     SetFinishedLayout(program);
     if (Docking(program)) {
         program.autoState = AutoState::WaitForRemoval;
-        SetTimerEnabled(program, kTimer1, true);
+        SetTimerEnabled(program, kUpdateMachineTimer, true);
     }
     WaitForRemoval(program);
 }
