@@ -81,10 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const ImageSelection selection = SelectUpdateImage(program);
         Check(selection.versionDecision >= -1 && selection.versionDecision <= 1);
-        Check((selection.candidateCount >= 0 && selection.candidateCount <= kCandidateSlots) ||
-              selection.candidateCount == kUpToDate);
-        if (selection.candidateCount == 1) Check(fuzzHost.files.files.count(CandidatePath(selection, 0)) == 1 ||
-                                                 !args.empty());
+        Check(selection.listedCount >= 0 && selection.listedCount <= kCandidateSlots);
+        if (selection.result == SelectionResult::Chosen)
+            Check(fuzzHost.files.files.count(CandidatePath(selection, 0)) == 1 || !args.empty());
         Check(program.projectIndex >= -1 && program.projectIndex < static_cast<int32_t>(settings.ProjectNames.size()));
     } catch (const FloatConversionError&) {
     } catch (const std::runtime_error&) {

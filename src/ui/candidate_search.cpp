@@ -30,6 +30,11 @@ std::string Extension(const std::string& path) {
 
 }  // namespace
 
+SelectionResult ResultOfListing(int32_t listedCount) {
+    if (listedCount == 0) return SelectionResult::NoneChosen;
+    return listedCount == 1 ? SelectionResult::Chosen : SelectionResult::Several;
+}
+
 std::string CandidatePath(const ImageSelection& selection, int slot) {
     const std::string& file = selection.candidateFiles.at(static_cast<std::size_t>(slot));
     return selection.fullPaths ? file : selection.imageFolder + file;
@@ -38,14 +43,16 @@ std::string CandidatePath(const ImageSelection& selection, int slot) {
 void SearchCandidates(Program& program, ImageSelection& selection, const std::string& folder, bool fullPaths) {
     selection.imageFolder = folder;
     selection.fullPaths = fullPaths;
-    selection.candidateCount = 0;
+    int32_t& count = selection.listedCount;
+    count = 0;
     for (const FolderEntry& entry : ListSearchedFolder(program, folder)) {
         if (entry.folder || entry.hiddenOrSystem || !MatchesPattern(entry.name)) continue;
-        std::string& slot = selection.candidateFiles[static_cast<std::size_t>(selection.candidateCount)];
+        std::string& slot = selection.candidateFiles[static_cast<std::size_t>(count)];
         slot = fullPaths ? folder + entry.name : entry.name;
-        if (Extension(slot) == ".bin") ++selection.candidateCount;
-        if (selection.candidateCount == kCandidateSlots) break;
+        if (Extension(slot) == ".bin") ++count;
+        if (count == kCandidateSlots) break;
     }
+    selection.result = ResultOfListing(count);
 }
 
 }  // namespace nuv

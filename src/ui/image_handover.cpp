@@ -18,6 +18,7 @@
 #include "ui/run_ending.h"
 #include "ui/show_image_version.h"
 #include "ui/startup_outcomes.h"
+#include "ui/timer_roles.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -114,14 +115,14 @@ void LoadAndHandOver(Program& program, const ImageSelection& selection) {
     const bool block = program.imageStream.Size() == kBlockImageSize;
     if (block && !TraitsOfFamily(program.session.deviceKind.family).loadCodeBlocks) {
         // A docking re-run runs inside a tick of the update machine.
-        if (program.host.loop.TimerRunning(kTimer1)) return EndWithParameterImageWhileDocking(program);
-        return SetTimerEnabled(program, kTimer3, true);
+        if (program.host.loop.TimerRunning(kUpdateMachineTimer)) return EndWithParameterImageWhileDocking(program);
+        return SetTimerEnabled(program, kParameterMachineTimer, true);
     }
     if (!block && program.settings.ChecksumMode == 1 && !PassesChecksumAtStartup(program)) {
         program.imageStream.bytes.clear();
         return EndWithChecksumFailure(program);
     }
-    if (program.settings.UpdateButton == 0) return SetTimerEnabled(program, kTimer1, true);
+    if (program.settings.UpdateButton == 0) return SetTimerEnabled(program, kUpdateMachineTimer, true);
     WaitForUpdateButton(program);
 }
 

@@ -26,12 +26,12 @@ std::optional<std::string> FileSwitchValue(const Program& program) {
 // Rule F. The value is already upper case; slot 0 takes the name as the
 // search listed it, so that a case-sensitive file system finds the file.
 void ApplyFileRule(ImageSelection& selection, const std::string& value) {
-    selection.candidateCount = 0;
+    selection.result = SelectionResult::NoneChosen;
     if (value.empty()) return;
     for (const std::string& file : selection.candidateFiles) {
         if (file.empty() || UpperCase(file) != value) continue;
         selection.candidateFiles[0] = file;
-        selection.candidateCount = 1;
+        selection.result = SelectionResult::Chosen;
         return;
     }
 }

@@ -11,20 +11,30 @@ namespace nuv {
 struct Program;
 
 constexpr int kCandidateSlots = 16;
-// CandidateCount after the rules: the device already holds this firmware.
-constexpr int32_t kUpToDate = 255;
+
+// What the selection came to.
+enum class SelectionResult {
+    NoneChosen,
+    Chosen,     // slot 0 holds the image
+    Several,    // several candidates and no rule chose one
+    UpToDate,   // the device already holds this firmware
+};
 
 struct ImageSelection {
     std::string imageFolder;   // searched folder, with its trailing separator
     bool fullPaths = false;    // the slots hold the folder too (board folders)
     std::array<std::string, kCandidateSlots> candidateFiles;
-    // 0 none chosen, 1 slot 0 chosen, 2 to 16 several and none chosen, 255 up to date.
-    int32_t candidateCount = 0;
+    int32_t listedCount = 0;   // candidates the last search listed, at most 16
+    SelectionResult result = SelectionResult::NoneChosen;
     // -1 no version decision, 0 none newer (or the same version), 1 a newer or different image.
     int32_t versionDecision = -1;
     // Rule V found the device only in flash mode: it has no version to choose by.
     bool deviceInFlashMode = false;
 };
+
+// What a listing of that many candidates comes to without a rule: the one
+// candidate is chosen.
+SelectionResult ResultOfListing(int32_t listedCount);
 
 // The path a slot's file is read from: the folder it was found in, and the
 // name as the search listed it.

@@ -20,11 +20,13 @@ constexpr const char* kNoImageForBoard =
     "Detect error - update the device doesn't meet the update condition, the device can't be updated.";
 
 RunEnding FinalOutcomeOf(const Program& program, const ImageSelection& selection) {
-    const int32_t count = selection.candidateCount;
-    if (count == kUpToDate) return {25, {"FW is up to date!"}, exit_codes::kUpToDate, CloseWhen::Pass};
-    if (count >= 2 && selection.deviceInFlashMode)
+    const SelectionResult result = selection.result;
+    if (result == SelectionResult::UpToDate)
+        return {25, {"FW is up to date!"}, exit_codes::kUpToDate, CloseWhen::Pass};
+    if (result == SelectionResult::Several && selection.deviceInFlashMode)
         return {25, {kNoVersionInFlashMode}, exit_codes::kNoVersionInFlashMode};
-    if (count >= 2) return {25, {"Not more than two update files in the same folder."}, exit_codes::kSeveralImages};
+    if (result == SelectionResult::Several)
+        return {25, {"Not more than two update files in the same folder."}, exit_codes::kSeveralImages};
     if (program.session.connectionState == ConnectionState::NotConnected)
         return {25, {"Can not Find Device! - 1"}, exit_codes::kNoImageNoDevice};
     const bool boardRule = program.settings.BcdDevice != 0;

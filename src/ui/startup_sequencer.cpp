@@ -9,6 +9,7 @@
 #include "ui/image_selection.h"
 #include "ui/program.h"
 #include "ui/startup_outcomes.h"
+#include "ui/timer_roles.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -25,7 +26,7 @@ public:
     explicit RunInProgress(Program& program) : program_(program) { program_.startupRunActive = true; }
     ~RunInProgress() {
         program_.startupRunActive = false;
-        SetTimerEnabled(program_, kTimer4, false);
+        SetTimerEnabled(program_, kStartupSequencerTimer, false);
     }
     RunInProgress(const RunInProgress&) = delete;
     RunInProgress& operator=(const RunInProgress&) = delete;
@@ -45,7 +46,7 @@ void RunSteps(Program& program) {
     if (program.settings.KillTask == 1) program.host.system.LaunchProgram(kTaskKill, kTaskKillParameters);
     CheckFamily(program);
     const ImageSelection selection = SelectUpdateImage(program);
-    if (selection.candidateCount == 1) return LoadAndHandOver(program, selection);
+    if (selection.result == SelectionResult::Chosen) return LoadAndHandOver(program, selection);
     // The version rules leave the last candidate they read loaded.
     program.imageStream.bytes.clear();
     ApplyFinalOutcome(program, selection);

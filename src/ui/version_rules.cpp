@@ -56,13 +56,10 @@ void Choose(ImageSelection& selection, int slot) {
 
 void CompareWithDevice(Program& program, ImageSelection& selection, const std::string& device) {
     if (const std::optional<int32_t> project = ProjectOf(program.settings, device)) program.projectIndex = *project;
-    if (program.projectIndex == -1) {
-        selection.candidateCount = 0;
-        return;
-    }
+    if (program.projectIndex == -1) return;
     const std::string& project = program.settings.ProjectNames[static_cast<std::size_t>(program.projectIndex)];
     std::optional<int> sameVersion;
-    for (int slot = 0; slot < selection.candidateCount; ++slot) {
+    for (int slot = 0; slot < selection.listedCount; ++slot) {
         const std::string image = ReadCandidateVersionText(program, CandidatePath(selection, slot));
         if (image.rfind(project, 0) != 0) continue;
         selection.versionDecision = 0;
@@ -100,21 +97,20 @@ void ApplyVersionRule(Program& program, ImageSelection& selection) {
         // candidate repairs the device; of several, only the pending
         // version can choose.
         selection.deviceInFlashMode = true;
-        const int32_t found = selection.candidateCount;
-        if (!resumable || found < 2) return;
+        if (!resumable || selection.listedCount < 2) return;
         CompareWithDevice(program, selection, *device);
-        selection.candidateCount = selection.versionDecision == 1 ? 1 : found;
+        if (selection.versionDecision == 1) selection.result = SelectionResult::Chosen;
         return;
     }
     if (device) CompareWithDevice(program, selection, *device);
-    selection.candidateCount = selection.versionDecision == -1 ? 0
-                               : selection.versionDecision == 0 ? kUpToDate
-                                                                : 1;
+    selection.result = selection.versionDecision == -1  ? SelectionResult::NoneChosen
+                       : selection.versionDecision == 0 ? SelectionResult::UpToDate
+                                                        : SelectionResult::Chosen;
 }
 
 void ApplySameVersionRule(Program& program, ImageSelection& selection) {
     const std::optional<std::string> device = ConnectAndReadDeviceVersion(program);
-    if (device && selection.candidateCount == 1) {
+    if (device && selection.listedCount == 1) {
         const std::string image = ReadCandidateVersionText(program, CandidatePath(selection, 0));
         selection.versionDecision = 1;
         if (image == *device && !DeviceVersionUntrusted(program)) {
@@ -122,8 +118,8 @@ void ApplySameVersionRule(Program& program, ImageSelection& selection) {
             WriteFirmwareVersionRecord(program, *device);
         }
     }
-    if (selection.versionDecision == 0) selection.candidateCount = kUpToDate;
-    if (selection.versionDecision == 1) selection.candidateCount = 1;
+    if (selection.versionDecision == 0) selection.result = SelectionResult::UpToDate;
+    if (selection.versionDecision == 1) selection.result = SelectionResult::Chosen;
 }
 
 }  // namespace nuv

@@ -17,9 +17,9 @@ std::string ReadCandidateVersionText(Program& program, const std::string& path);
 
 // Rule V. The first candidate of the device's project whose number is
 // greater than the device's is chosen. A device that does not answer, or
-// whose version cannot be read, leaves no decision (CandidateCount 0). A
-// device found only in flash mode keeps the search's count (one candidate
-// is taken) and is marked in the selection. While an update is pending (the
+// whose version cannot be read, leaves no decision (none chosen). A device
+// found only in flash mode keeps the search's result (one candidate is
+// taken) and is marked in the selection. While an update is pending (the
 // pending-update record), none newer is never "up to date": the first
 // candidate of the device's version is taken, else none.
 void ApplyVersionRule(Program& program, ImageSelection& selection);

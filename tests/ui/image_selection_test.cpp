@@ -19,7 +19,7 @@ using testing::SequencerRig;
 
 std::vector<std::string> Listed(const ImageSelection& selection) {
     std::vector<std::string> names(selection.candidateFiles.begin(),
-                                   selection.candidateFiles.begin() + std::min(selection.candidateCount, 16));
+                                   selection.candidateFiles.begin() + selection.listedCount);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -31,12 +31,13 @@ TEST(SearchCandidates, CountsOnlyPlainBinFilesAndAtMostSixteen) {
     r.folder.MakeFolder("folder.bin");
     ImageSelection selection;
     SearchCandidates(r.program, selection, r.folder.path(), false);
-    EXPECT_EQ(selection.candidateCount, 2);
+    EXPECT_EQ(selection.listedCount, 2);
+    EXPECT_EQ(selection.result, SelectionResult::Several);
     EXPECT_EQ(Listed(selection), (std::vector<std::string>{"a.bin", "b.bin"}));
 
     for (int i = 0; i < 17; ++i) r.folder.Write("many" + std::to_string(i) + ".bin", "x");
     SearchCandidates(r.program, selection, r.folder.path(), false);
-    EXPECT_EQ(selection.candidateCount, 16);
+    EXPECT_EQ(selection.listedCount, 16);
 }
 
 // "/F" names a candidate without regard to case; the file is then read by the
@@ -44,10 +45,9 @@ TEST(SearchCandidates, CountsOnlyPlainBinFilesAndAtMostSixteen) {
 TEST(SelectUpdateImage, FileSwitchChoosesByNameOnly) {
     const struct {
         const char* argument;
-        int32_t count;
-        const char* chosen;
+        const char* chosen;   // nullptr: none chosen
     } cases[] = {
-        {"/FB.BIN", 1, "b.bin"}, {"/fb.bin", 1, "b.bin"}, {"/Fc.bin", 0, ""}, {"/F", 0, ""}, {"/Fa", 0, ""},
+        {"/FB.BIN", "b.bin"}, {"/fb.bin", "b.bin"}, {"/Fc.bin", nullptr}, {"/F", nullptr}, {"/Fa", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -56,8 +56,8 @@ TEST(SelectUpdateImage, FileSwitchChoosesByNameOnly) {
         r.Image("b.bin", FirmwareImage("B", 2));
         r.program.settings.ProjectNames[0] = "A";   // the file rule comes first
         const ImageSelection selection = SelectUpdateImage(r.program);
-        EXPECT_EQ(selection.candidateCount, c.count);
-        if (c.count == 1) {
+        EXPECT_EQ(selection.result, c.chosen ? SelectionResult::Chosen : SelectionResult::NoneChosen);
+        if (c.chosen) {
             EXPECT_EQ(CandidatePath(selection, 0), r.folder.Path(c.chosen));
         }
         EXPECT_EQ(r.program.session.connectionState, ConnectionState::NeverConnected);
@@ -71,15 +71,15 @@ TEST(SelectUpdateImage, VersionRuleComparesNumbersAfterTheProjectName) {
         const char* name;
         const char* device;   // nullptr: no device
         std::vector<const char*> candidates;
-        int32_t count;
+        SelectionResult result;
         const char* chosen;
         int32_t versionDecision;
     } cases[] = {
-        {"a newer candidate", "ABC1.05", {"ABC1.04", "ABC1.10"}, 1, "ABC1.10", 1},
-        {"none newer", "ABC1.05", {"ABC1.04", "ABC1.05"}, kUpToDate, nullptr, 0},
-        {"no candidate of the project", "ABC1.05", {"DEF1.10"}, 0, nullptr, -1},
-        {"1.9 is newer than 1.10", "ABC1.10", {"ABC1.9"}, 1, "ABC1.9", 1},
-        {"no device", nullptr, {"ABC1.10"}, 0, nullptr, -1},
+        {"a newer candidate", "ABC1.05", {"ABC1.04", "ABC1.10"}, SelectionResult::Chosen, "ABC1.10", 1},
+        {"none newer", "ABC1.05", {"ABC1.04", "ABC1.05"}, SelectionResult::UpToDate, nullptr, 0},
+        {"no candidate of the project", "ABC1.05", {"DEF1.10"}, SelectionResult::NoneChosen, nullptr, -1},
+        {"1.9 is newer than 1.10", "ABC1.10", {"ABC1.9"}, SelectionResult::Chosen, "ABC1.9", 1},
+        {"no device", nullptr, {"ABC1.10"}, SelectionResult::NoneChosen, nullptr, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +90,7 @@ TEST(SelectUpdateImage, VersionRuleComparesNumbersAfterTheProjectName) {
             r.Image("c" + std::to_string(i) + ".bin", FirmwareImage(c.candidates[i], static_cast<uint32_t>(i)));
         if (c.device) r.hub.AddDevice(DeviceWithVersion(c.device));
         const ImageSelection selection = SelectUpdateImage(r.program);
-        EXPECT_EQ(selection.candidateCount, c.count);
+        EXPECT_EQ(selection.result, c.result);
         EXPECT_EQ(selection.versionDecision, c.versionDecision);
         if (c.chosen) {
             const std::string chosen = r.folder.Read(selection.candidateFiles[0]);
@@ -109,11 +109,11 @@ TEST(SelectUpdateImage, ProjectIndexIsKeptAcrossSelections) {
                                        "YZA", "BCD", "EFG", "HIJ", "KLM", "NOP", "QRS", "TUV"};
     r.Image("a.bin", FirmwareImage("DEF1.10"));
     const int device = r.hub.AddDevice(DeviceWithVersion("DEF1.05"));
-    EXPECT_EQ(SelectUpdateImage(r.program).candidateCount, 1);
+    EXPECT_EQ(SelectUpdateImage(r.program).result, SelectionResult::Chosen);
     EXPECT_EQ(r.program.projectIndex, 1);
 
     testing::WriteText(r.hub.device(device).flash(), 0x3100, 32, "ZZZ1.20");
-    EXPECT_EQ(SelectUpdateImage(r.program).candidateCount, kUpToDate) << "1.10 against the 1.20 after DEF's length";
+    EXPECT_EQ(SelectUpdateImage(r.program).result, SelectionResult::UpToDate) << "1.10 against the 1.20 after DEF's length";
     EXPECT_EQ(r.program.projectIndex, 1);
 }
 
@@ -123,8 +123,8 @@ TEST(SelectUpdateImage, UnreadDeviceVersionDecidesNothing) {
     const struct {
         const char* name;
         bool versionRule;
-        int32_t count;
-    } cases[] = {{"version rule", true, 0}, {"same-version rule", false, 1}};
+        SelectionResult result;
+    } cases[] = {{"version rule", true, SelectionResult::NoneChosen}, {"same-version rule", false, SelectionResult::Chosen}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SequencerRig r;
@@ -138,7 +138,7 @@ TEST(SelectUpdateImage, UnreadDeviceVersionDecidesNothing) {
         r.hub.AddDevice(config);
         const ImageSelection selection = SelectUpdateImage(r.program);
         EXPECT_EQ(selection.versionDecision, -1);
-        EXPECT_EQ(selection.candidateCount, c.count);
+        EXPECT_EQ(selection.result, c.result);
         EXPECT_TRUE(r.program.session.connectionState == ConnectionState::Application);
     }
 }
@@ -147,12 +147,12 @@ TEST(SelectUpdateImage, SameVersionRule) {
     const struct {
         const char* name;
         std::vector<const char*> candidates;
-        int32_t count;
+        SelectionResult result;
         bool recorded;
     } cases[] = {
-        {"same version", {"ABC1.05"}, kUpToDate, true},
-        {"another version", {"ABC1.04"}, 1, false},
-        {"two candidates: no comparison", {"ABC1.05", "ABC1.06"}, 2, false},
+        {"same version", {"ABC1.05"}, SelectionResult::UpToDate, true},
+        {"another version", {"ABC1.04"}, SelectionResult::Chosen, false},
+        {"two candidates: no comparison", {"ABC1.05", "ABC1.06"}, SelectionResult::Several, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +161,7 @@ TEST(SelectUpdateImage, SameVersionRule) {
         for (size_t i = 0; i < c.candidates.size(); ++i)
             r.Image("c" + std::to_string(i) + ".bin", FirmwareImage(c.candidates[i], static_cast<uint32_t>(i)));
         r.hub.AddDevice(DeviceWithVersion("ABC1.05"));
-        EXPECT_EQ(SelectUpdateImage(r.program).candidateCount, c.count);
+        EXPECT_EQ(SelectUpdateImage(r.program).result, c.result);
         const auto& records = r.sim.virtualHost.records.values;
         EXPECT_EQ(records.count("SOFTWARE\\NUV\\DRAV\\FWVer") == 1, c.recorded);
         if (c.recorded) {
@@ -178,14 +178,13 @@ TEST(SelectUpdateImage, APendingUpdateIsNeverUpToDate) {
         const char* name;
         bool versionRule;
         std::vector<const char*> candidates;
-        int32_t count;
-        const char* chosen;
+        const char* chosen;   // nullptr: none chosen
         bool decidedByTheRecord;   // traced
     } cases[] = {
-        {"same-version rule", false, {"ABC1.05"}, 1, "ABC1.05", true},
-        {"version rule, the device's version among older", true, {"ABC1.04", "ABC1.05"}, 1, "ABC1.05", true},
-        {"version rule, a newer one comes first", true, {"ABC1.06", "ABC1.05"}, 1, "ABC1.06", false},
-        {"version rule, only older ones", true, {"ABC1.04"}, 0, nullptr, true},
+        {"same-version rule", false, {"ABC1.05"}, "ABC1.05", true},
+        {"version rule, the device's version among older", true, {"ABC1.04", "ABC1.05"}, "ABC1.05", true},
+        {"version rule, a newer one comes first", true, {"ABC1.06", "ABC1.05"}, "ABC1.06", false},
+        {"version rule, only older ones", true, {"ABC1.04"}, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +199,7 @@ TEST(SelectUpdateImage, APendingUpdateIsNeverUpToDate) {
 
         const ImageSelection selection = SelectUpdateImage(r.program);
 
-        EXPECT_EQ(selection.candidateCount, c.count);
+        EXPECT_EQ(selection.result, c.chosen ? SelectionResult::Chosen : SelectionResult::NoneChosen);
         if (c.chosen) {
             const std::string chosen = r.folder.Read(selection.candidateFiles[0]);
             EXPECT_EQ(chosen.substr(0x3100, std::string(c.chosen).size()), c.chosen);
@@ -219,11 +218,11 @@ TEST(SelectUpdateImage, VersionRuleTakesTheOnlyImageForADeviceInFlashMode) {
     const struct {
         const char* name;
         std::vector<const char*> candidates;
-        int32_t count;
+        SelectionResult result;
     } cases[] = {
-        {"one image", {"ABC1.10"}, 1},
-        {"two images", {"ABC1.10", "ABC1.20"}, 2},
-        {"no image", {}, 0},
+        {"one image", {"ABC1.10"}, SelectionResult::Chosen},
+        {"two images", {"ABC1.10", "ABC1.20"}, SelectionResult::Several},
+        {"no image", {}, SelectionResult::NoneChosen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,10 +234,10 @@ TEST(SelectUpdateImage, VersionRuleTakesTheOnlyImageForADeviceInFlashMode) {
 
         const ImageSelection selection = SelectUpdateImage(r.program);
 
-        EXPECT_EQ(selection.candidateCount, c.count);
+        EXPECT_EQ(selection.result, c.result);
         EXPECT_TRUE(selection.deviceInFlashMode);
         EXPECT_EQ(r.program.session.connectionState, ConnectionState::Flash);
-        if (c.count == 1) {
+        if (c.result == SelectionResult::Chosen) {
             EXPECT_EQ(CandidatePath(selection, 0), r.folder.Path("c0.bin"));
         }
     }
@@ -279,7 +278,7 @@ TEST(SelectUpdateImage, BoardRuleChoosesTheFolderByRevision) {
             r.hub.AddDevice(config);
         }
         const ImageSelection selection = SelectUpdateImage(r.program);
-        ASSERT_EQ(selection.candidateCount, 1);
+        ASSERT_EQ(selection.result, SelectionResult::Chosen);
         EXPECT_EQ(CandidatePath(selection, 0), folder + "board.bin");
         EXPECT_EQ(selection.candidateFiles[0], r.folder.path() + c.folder + kPathSeparator + "board.bin");
         EXPECT_EQ(settings.DefaultPatchUsed, c.defaultPatchUsed ? 1 : 0);
