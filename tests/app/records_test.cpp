@@ -123,12 +123,14 @@ TEST(VersionRecord, WritesFwVerAlsoWhenEmpty) {
     EXPECT_EQ(f.virtualHost.records.values.at("SOFTWARE\\NUV\\DRAV\\FWVer"), "");
 }
 
-TEST(VersionRecord, RefusedWriteIsTraced) {
+// Under "/S" nobody reads the window: the lost record is said on standard error too.
+TEST(VersionRecord, RefusedWriteIsTracedAndSaidOnStandardError) {
     FrameFixture f;
     f.virtualHost.records.failingKeys["SOFTWARE\\NUV\\DRAV"] = true;
     WriteFirmwareVersionRecord(f.frame, "x");
-    EXPECT_EQ(f.frame.diagnosticTrace.lines,
-              std::vector<std::string>{"Cannot write HKEY_LOCAL_MACHINE\\SOFTWARE\\NUV\\DRAV\\FWVer - access denied"});
+    const std::string line = "Cannot write HKEY_LOCAL_MACHINE\\SOFTWARE\\NUV\\DRAV\\FWVer - access denied";
+    EXPECT_EQ(f.frame.diagnosticTrace.lines, std::vector<std::string>{line});
+    EXPECT_EQ(f.virtualHost.system.stderrText, line + "\n");
 }
 
 TEST(PendingUpdateRecord, StandsBesideFwVerUntilRemoved) {
