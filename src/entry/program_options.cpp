@@ -5,6 +5,7 @@
 #include "entry/console_run.h"
 #include "entry/entry.h"
 #include "entry/simulated_run.h"
+#include "entry/update_lock.h"
 #include "sim/description_files.h"
 #include "sim/device_services_relay.h"
 #include "sim/hub_description.h"
@@ -87,6 +88,8 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
     if (!ReadProgramOptions(args, options, error)) return Refuse(errors, error);
     if (options.simulateFile.empty()) {
         std::unique_ptr<NativeHost> native = makeHost(std::move(args), std::nullopt);
+        if (!TakeUpdateLock(*native, {}, errors)) return AnotherUpdateRunning(*native);
+        native->RecoverDevices();
         return RunOnNativeHost(*native);
     }
     sim::HubDescription description;
@@ -94,6 +97,12 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
     sim::DeviceServicesRelay relay;
     std::unique_ptr<NativeHost> native =
         makeHost(args, options.virtualTime ? std::nullopt : std::optional<DeviceServices>(relay.services()));
+    // The lock guards the hub's files, not the machine, so simulated hubs run
+    // side by side; it is taken before even the check below touches them. A
+    // hub that keeps nothing in files needs none.
+    std::vector<std::string> guarded;
+    for (const sim::NamedFile& named : description.namedFiles) guarded.push_back(named.path);
+    if (!guarded.empty() && !TakeUpdateLock(*native, guarded, errors)) return AnotherUpdateRunning(*native);
     // The files the run will write are checked where the host keeps its own.
     const Host& host = native->host();
     if (!sim::CheckNamedFiles(description, host.exeDir, host.workDir, error)) return Refuse(errors, error);
