@@ -94,6 +94,8 @@ void HandleEvent(Program& program, const WindowEvent& event) {
         RunHandler(program, [&] { FormKeyUp(program, event.keyCode); });
         break;
     case EventKind::CloseRequest:
+        // Stopping now would leave a half-written device: the close waits.
+        if (program.procedures.active && !program.form.closed) ++program.closesAwaitingProcedure;
         RunHandler(program, [&] { CloseMainWindow(program); });
         break;
     }
