@@ -58,7 +58,7 @@ public:
     PosixHost(std::vector<std::string> args, std::optional<DeviceServices> devices)
         : loop_(clock_),
           profiles_(*files_),
-          records_(RecordRoot(ExecutableFolder())),
+          records_(RecordRoot(ExecutableFolder()), *files_),
           host_{clock_, loop_, profiles_, records_, system_, *files_,
                 devices ? *devices : DeviceServices{hid_, deviceTree_},
                 std::move(args), ExecutableFolder(), WorkingFolder()} {}
