@@ -161,6 +161,16 @@ TEST(ProgramOptions, BadOptionOrDescriptionIsRefusedBeforeAnythingElse) {
         EXPECT_EQ(rig.Run({"--simulate=" + folder, "--virtual-time"}), kOptionsRefused);
         EXPECT_EQ(rig.errors.str(), "Simulated device description \"" + folder + "\": cannot be read\n");
     }
+    {
+        // A real-time run meets real signals; scheduled close requests are for virtual time.
+        EntryRig rig;
+        const std::string file = rig.folder.Write("hub.ini", "[SIMULATION]\nCLOSEAT=5000\n");
+        EXPECT_EQ(rig.Run({"--simulate=" + file}), kOptionsRefused);
+        EXPECT_EQ(rig.errors.str(), "Simulated device description \"" + file +
+                                        "\": [SIMULATION] CLOSEAT needs --virtual-time; a real-time run is stopped "
+                                        "with a signal\n");
+        EXPECT_EQ(rig.hostsMade, 0);
+    }
     EntryRig rig;
     EXPECT_EQ(rig.Run({"--bogus"}), kOptionsRefused);
     EXPECT_EQ(rig.errors.str(), "Unknown option: --bogus\n");
