@@ -46,7 +46,12 @@ void Win32WindowView::Refresh() {
     if (closed_ || !describe_) return;
     const WindowDescription description = describe_();
     const bool first = !hwnd_;
-    if (first) Create(description);
+    if (first) {
+        // A window the system refused is not asked for again at every pass.
+        if (refused_) return;
+        Create(description);
+        refused_ = !hwnd_;
+    }
     if (!hwnd_) return;
     ApplyFrame(description);
     // A hidden window only listens for the system: nothing of it is drawn.

@@ -61,6 +61,7 @@ private:
     std::string sessionEndHold_;   // the reason shown while the session's end is refused; empty: none
     HWND hwnd_ = nullptr;
     bool closed_ = false;
+    bool refused_ = false;   // the system could not create the window
     int dpi_ = 96;
     WindowDescription frame_;   // caption, size and title-bar icons as last shown
     Win32ControlSet controls_;

@@ -41,6 +41,13 @@ void WriteIn(REGSAM view, const char* name, const std::string& text) {
     ::RegCloseKey(key);
 }
 
+void RemoveIn(REGSAM view, const char* name) {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_SET_VALUE | view, &key), ERROR_SUCCESS);
+    ::RegDeleteValueA(key, name);
+    ::RegCloseKey(key);
+}
+
 // "SOFTWARE\NUV" in both views.
 void DeleteKey() {
     for (const REGSAM view : {kView64, kView32}) {
