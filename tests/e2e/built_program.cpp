@@ -210,20 +210,35 @@ ProgramRun WaitForPlacedProgram(const StartedProgram& started) {
 
 #ifdef _WIN32
 
-std::optional<std::string> ReadVersionRecord(const std::string&, const std::string& valueName) {
+std::optional<std::string> ReadVersionRecordIn(REGSAM view, const std::string& valueName) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
+        return std::nullopt;
     char value[256] = {};
     DWORD size = sizeof(value);
-    if (::RegGetValueA(HKEY_LOCAL_MACHINE, kRecordKey, valueName.c_str(), RRF_RT_REG_SZ, nullptr, value, &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
+    const LONG status = ::RegGetValueA(key, nullptr, valueName.c_str(), RRF_RT_REG_SZ, nullptr, value, &size);
+    ::RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return std::nullopt;
     return std::string(value);
 }
 
+// Both registry views must hold the same: a text naming both when they differ
+// fails any comparison with what the run should have left.
+std::optional<std::string> ReadVersionRecord(const std::string&, const std::string& valueName) {
+    const std::optional<std::string> view64 = ReadVersionRecordIn(KEY_WOW64_64KEY, valueName);
+    const std::optional<std::string> view32 = ReadVersionRecordIn(KEY_WOW64_32KEY, valueName);
+    if (view64 == view32) return view64;
+    return "(the registry views differ: 64-bit " + view64.value_or("none") + ", 32-bit " + view32.value_or("none") +
+           ")";
+}
+
 void ClearVersionRecord(const std::string&) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    for (const char* valueName : kRecordValues) ::RegDeleteValueA(key, valueName);
-    ::RegCloseKey(key);
+    for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_SET_VALUE | view, &key) != ERROR_SUCCESS) continue;
+        for (const char* valueName : kRecordValues) ::RegDeleteValueA(key, valueName);
+        ::RegCloseKey(key);
+    }
 }
 
 #else

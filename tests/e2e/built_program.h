@@ -48,8 +48,9 @@ ProgramRun WaitForPlacedProgram(const StartedProgram& started);
 #endif
 
 // A value the program left beside its version record ("FWVer", or the
-// pending-update record "FWVerPending"): on Windows the registry value,
-// elsewhere the file under stateHome; nullopt when there is none.
+// pending-update record "FWVerPending"): on Windows the registry value, the
+// same in both registry views, elsewhere the file under stateHome; nullopt
+// when there is none.
 std::optional<std::string> ReadVersionRecord(const std::string& stateHome, const std::string& valueName = "FWVer");
 
 // Removes both records, so that a run shows whether it wrote one.
