@@ -4,6 +4,7 @@
 
 #include "app/exit_code.h"
 #include "app/switches.h"
+#include "platform/timer_loop.h"
 #include "protocol/family_table_check.h"
 #include "ui/error_display.h"
 #include "ui/event_dispatch.h"
@@ -23,6 +24,8 @@ uint32_t RunProgram(Program& program) {
         CreateMainWindow(program);
         AttachWindowView(program);
         program.host.loop.RunUntilClosed();
+    } catch (const TimeLimitCut&) {
+        throw;   // for the simulated run that set the limit
     } catch (const std::exception& error) {
         ShowError(program, error.what());
     } catch (...) {

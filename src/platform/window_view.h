@@ -1,7 +1,8 @@
 // The main window as the host shows it. The program describes what is to be
 // seen (the ui builds the description from its window model); a view draws
 // it and sends clicks, keys and the title-bar close back through the event
-// loop as WindowEvents. Headless hosts have no view.
+// loop as WindowEvents. A hidden window ("/S") is never drawn but still hears
+// the system's close and session end. Headless hosts have no view.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +71,15 @@ public:
     virtual std::optional<std::string> ChooseFile(const std::string& filter) = 0;
     // True while the window is on screen.
     virtual bool OnScreen() const = 0;
+
+    // The end of the user's session reaches the window, shown or hidden.
+    // While a reason is held, the view asks the system not to end the
+    // session (showing the reason) and refuses when asked; `ending` runs
+    // when the session ends all the same or was never refused, before the
+    // system ends the process.
+    virtual void AttachSessionEnd(std::function<void()> ending) = 0;
+    virtual void HoldSessionEnd(const std::string& reason) = 0;
+    virtual void ReleaseSessionEnd() = 0;
 };
 
 }  // namespace nuv

@@ -6,15 +6,19 @@
 
 namespace nuv {
 
-// Marks the context active for the whole run of a procedure. A guard taken
-// while another run is active does not start: the caller returns at once.
+// Marks the context active for the whole run of a procedure and holds the
+// session's end off meanwhile. A guard taken while another run is active
+// does not start: the caller returns at once.
 class ProcedureRun {
 public:
     explicit ProcedureRun(ProcedureContext& context) : context_(context), started_(!context.active) {
         context_.active = true;
+        if (started_) context_.window.HoldSessionEnd(true);
     }
     ~ProcedureRun() {
-        if (started_) context_.active = false;
+        if (!started_) return;
+        context_.active = false;
+        context_.window.HoldSessionEnd(false);
     }
     ProcedureRun(const ProcedureRun&) = delete;
     ProcedureRun& operator=(const ProcedureRun&) = delete;

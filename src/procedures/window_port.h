@@ -35,6 +35,9 @@ public:
     // Closes the main window (PASS or FAIL of CLOSEAPP). The procedure's
     // remaining steps still run; the program ends after the current event.
     virtual void CloseMainWindow() = 0;
+    // Held for a procedure's whole run: the system is asked not to end the
+    // session, since a cut write leaves the device unusable.
+    virtual void HoldSessionEnd(bool held) = 0;
 };
 
 }  // namespace nuv

@@ -8,6 +8,13 @@
 
 namespace nuv {
 
+namespace {
+
+// What the system shows beside the program when it would end the session.
+constexpr const char* kSessionEndReason = "Firmware update in progress";
+
+}  // namespace
+
 void FormWindowPort::SetProgress(int percent) { program_.form.progressPosition = percent; }
 
 void FormWindowPort::PumpEvents() { program_.host.loop.HandlePendingEvents(); }
@@ -26,5 +33,14 @@ void FormWindowPort::ShowConnection(ConnectOutcome outcome) { nuv::ShowConnectio
 void FormWindowPort::StartAlarmBlink() { SetTimerEnabled(program_, kAlarmBlinkTimer, true); }
 
 void FormWindowPort::CloseMainWindow() { nuv::CloseMainWindow(program_); }
+
+void FormWindowPort::HoldSessionEnd(bool held) {
+    WindowView* view = program_.host.window;
+    if (!view) return;
+    if (held)
+        view->HoldSessionEnd(kSessionEndReason);
+    else
+        view->ReleaseSessionEnd();
+}
 
 }  // namespace nuv

@@ -21,6 +21,7 @@ public:
     void ShowConnection(ConnectOutcome outcome) override;
     void StartAlarmBlink() override;
     void CloseMainWindow() override;
+    void HoldSessionEnd(bool held) override;
 
 private:
     Program& program_;

@@ -1,5 +1,7 @@
 #include "ui/window_control.h"
 
+#include <string>
+
 #include "ui/form_close.h"
 #include "ui/program.h"
 
@@ -36,6 +38,18 @@ void CloseMainWindow(Program& program) {
 void CloseWhenPending(Program& program) {
     if (!program.closePending || program.form.closed) return;
     if (program.handlerDepth > 0 || program.procedures.active) return;
+    CloseNow(program);
+}
+
+void CloseForSessionEnd(Program& program) {
+    if (program.form.closed) return;
+    if (program.procedures.active) {
+        const std::string line = "The session ended while an update was running; the next run updates the device again.";
+        program.host.system.WriteStderr(line + "\n");
+        program.diagnosticTrace.Append(line);
+        program.closePending = true;
+        return;
+    }
     CloseNow(program);
 }
 

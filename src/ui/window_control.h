@@ -22,4 +22,11 @@ void CloseMainWindow(Program& program);
 // procedure is active. The event dispatch calls it after every event.
 void CloseWhenPending(Program& program);
 
+// The system ends the session: the process ends as soon as this returns, so
+// the close is done now, also inside a handler. Only a running procedure is
+// not cut off: the device would be left half written. It then says that the
+// session ended mid-update (the pending-update record has the next run
+// update again) and the close waits for the procedure as any close does.
+void CloseForSessionEnd(Program& program);
+
 }  // namespace nuv

@@ -1,6 +1,7 @@
 #include "ui/window_description.h"
 
 #include "ui/program.h"
+#include "ui/window_control.h"
 
 namespace nuv {
 
@@ -89,6 +90,7 @@ void AttachWindowView(Program& program) {
     WindowView* view = program.host.window;
     if (!view) return;
     view->Attach([&program] { return DescribeWindow(program); });
+    view->AttachSessionEnd([&program] { CloseForSessionEnd(program); });
     program.form.runOpenDialog = [view](const std::string& filter) { return view->ChooseFile(filter); };
 }
 

@@ -12,8 +12,8 @@ struct Program;
 // so the description is valid until the program next changes them.
 WindowDescription DescribeWindow(Program& program);
 
-// Hands the host's view (if any) the program's window from now on, and lets
-// it run OpenDialog1.
+// Hands the host's view (if any) the program's window from now on, lets it
+// run OpenDialog1, and has the end of the session close the window.
 void AttachWindowView(Program& program);
 
 }  // namespace nuv

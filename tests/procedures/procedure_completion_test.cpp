@@ -168,6 +168,7 @@ TEST(ProcedureRun, ASecondStartWhileOneRunsDoesNothing) {
         EXPECT_EQ(run.messages(), lines);
         EXPECT_EQ(run.frame.exitCode, exitCode);
         EXPECT_TRUE(run.context.active);
+        EXPECT_EQ(run.window.sessionEndHolds, std::vector<bool>{true}) << "held once, by the running procedure";
     };
 
     FirmwareUpdate(run.context);
@@ -175,6 +176,7 @@ TEST(ProcedureRun, ASecondStartWhileOneRunsDoesNothing) {
     EXPECT_TRUE(tried);
     EXPECT_EQ(run.frame.exitCode, 0);
     EXPECT_FALSE(run.context.active);
+    EXPECT_EQ(run.window.sessionEndHolds, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

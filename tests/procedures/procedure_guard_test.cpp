@@ -73,6 +73,7 @@ TEST(ProcedureGuard, AnErrorMidWriteEndsTheProcedureAsItsFailure) {
         EXPECT_EQ(rig.ResultLog(), (Lines{"std::bad_alloc", "Failure"}));
         EXPECT_EQ(rig.window.closes, 1);
         EXPECT_FALSE(rig.context.active) << "a later procedure can start";
+        EXPECT_EQ(rig.window.sessionEndHolds, (std::vector<bool>{true, false})) << "the session may end again";
     }
 }
 

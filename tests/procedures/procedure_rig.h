@@ -47,6 +47,7 @@ public:
     void ShowConnection(ConnectOutcome outcome) override { connections.push_back(outcome); }
     void StartAlarmBlink() override { alarm = true; }
     void CloseMainWindow() override { ++closes; }
+    void HoldSessionEnd(bool held) override { sessionEndHolds.push_back(held); }
 
     std::vector<int> progress;
     std::function<void()> onProgress;   // runs inside the procedure, as a pumped event would
@@ -58,6 +59,7 @@ public:
     std::vector<ConnectOutcome> connections;
     bool alarm = false;
     int closes = 0;
+    std::vector<bool> sessionEndHolds;   // each hold (true) and release (false) in turn
 
 private:
     Frame& frame_;

@@ -57,11 +57,26 @@ start() {
   program=$!
   programs+=("$program")
   echo "== $name"
-  probe wait 30000 > /dev/null
-  sleep 1   # its first paint
+  if [[ " $* " == *" /S "* ]]; then
+    probe hidden 30000 > /dev/null || fail "$name: a hidden window is there, not on screen"
+  else
+    probe wait 30000 > /dev/null
+    sleep 1   # its first paint
+  fi
 }
 
 stop() { kill "$program" 2> /dev/null; wait "$program" 2> /dev/null; }
+
+# ended SECONDS: the program ends by itself within SECONDS; its exit code goes to $run/exit-code.txt.
+ended() {
+  local i
+  for i in $(seq "$1"); do kill -0 "$program" 2> /dev/null || break; sleep 1; done
+  kill -0 "$program" 2> /dev/null && return 1
+  wait "$program"
+  echo $? > "$run/exit-code.txt"
+}
+exit_code_is() { [[ $(cat "$run/exit-code.txt" 2> /dev/null) == "$1" ]]; }
+query_end_is() { [[ $(probe query-end) == "$1" ]]; }
 
 # shot NAME: the window (with its title bar) as it is now, into $run/NAME.png.
 shot() {
@@ -206,6 +221,48 @@ wanted bad-setting && start bad-setting MESSAGE.ENABLE=0 OPTION.MAXSTATECUNT=abc
       grep -q "^owned .*abc" "$run/error-box.txt"
     probe dismiss
     check "after OK the window answers within a second" answers_quickly
+    stop
+  }
+
+# Under "/S" the window is never shown, yet the system's close and session
+# end reach it. taskkill without /F (WM_CLOSE) while the program waits for a
+# device ends the run with 40, "ended before a result", after its close
+# handler; so does the end of the session.
+wanted hidden-close && start hidden-close MESSAGE.ENABLE=1 -- /S &&
+  {
+    sleep 3
+    check "the session may end while no procedure runs" query_end_is 1
+    wine taskkill /IM NUVDravFlasher.exe > "$run/taskkill.txt" 2>&1
+    check "taskkill without /F ends the run" ended 20
+    check "with 40: ended before a result ($(cat "$run/exit-code.txt" 2> /dev/null))" exit_code_is 40
+    check "its close handler saved the trace" test -s "$run/Mesaage.log"
+    stop
+  }
+wanted hidden-session-end && start hidden-session-end MESSAGE.ENABLE=1 -- /S &&
+  {
+    sleep 3
+    probe end-session
+    check "the end of the session ends the run" ended 20
+    check "with 40: ended before a result ($(cat "$run/exit-code.txt" 2> /dev/null))" exit_code_is 40
+    check "its close handler saved the trace" test -s "$run/Mesaage.log"
+    stop
+  }
+
+# During an update the session's end is refused and a close waits: the
+# update completes and the run ends with 0.
+wanted hidden-update && hub_description=$simulated_hub start hidden-update MESSAGE.ENABLE=0 DELAY.MSEC=400 -- \
+  /S --simulate=hub.ini &&
+  {
+    refused() { local i; for i in $(seq 120); do query_end_is 0 && return 0; sleep 0.25; done; return 1; }
+    if refused; then
+      pass "the session's end is refused during the update"
+      wine taskkill /IM NUVDravFlasher.exe > "$run/taskkill.txt" 2>&1
+      check "a close during the update waits for its end" ended 90
+      check "the update completes with 0 ($(cat "$run/exit-code.txt" 2> /dev/null))" exit_code_is 0
+      check "its result log says Success" grep -q Success "$run"/NUVDRAVlog*.txt
+    else
+      waiting "the update procedure (the session's end was never refused)"
+    fi
     stop
   }
 

@@ -17,6 +17,10 @@
 //   window_probe close               the title bar's close command (as the close box sends it)
 //   window_probe errorbox            prints "owned" or "unowned", then the message of the error box on screen
 //   window_probe dismiss             presses OK on the error box
+//   window_probe hidden MS           the window exists within MS ms and is not on screen ("/S")
+//   window_probe post-close          posts WM_CLOSE to the window, shown or hidden (as taskkill does)
+//   window_probe query-end           prints the window's answer to WM_QUERYENDSESSION: 1 the session may end, 0 not
+//   window_probe end-session         sends WM_ENDSESSION (the session ends) and waits for the window to handle it
 // Exit code 0 when done, 1 when the window or control is not there or does not answer.
 #include <windows.h>
 #include <commctrl.h>
@@ -106,6 +110,31 @@ int Fail(const char* why) {
     return 1;
 }
 
+// The messages of the system that reach the window also when "/S" hides it.
+// The program may be in one of its plain sleeps: the answer may take seconds.
+int HiddenWindowCommand(const std::string& command, const std::string& arg) {
+    constexpr UINT kAnswerMs = 10000;
+    if (command == "hidden") {
+        const DWORD start = ::GetTickCount();
+        HWND window = nullptr;
+        while (!(window = ::FindWindowA("TForm1", nullptr))) {
+            if (::GetTickCount() - start > std::strtoul(arg.c_str(), nullptr, 10)) return Fail("no window");
+            ::Sleep(50);
+        }
+        return ::IsWindowVisible(window) ? Fail("the window is on screen") : 0;
+    }
+    HWND window = ::FindWindowA("TForm1", nullptr);
+    if (!window) return Fail("no window");
+    if (command == "post-close") return ::PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : Fail("not posted");
+    const bool query = command == "query-end";
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutA(window, query ? WM_QUERYENDSESSION : WM_ENDSESSION, query ? 0 : TRUE, 0, SMTO_NORMAL,
+                               kAnswerMs, &answer))
+        return Fail("no answer");
+    if (query) std::printf("%d\n", answer ? 1 : 0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -114,6 +143,8 @@ int main(int argc, char* argv[]) {
     const std::string arg1 = argc > 2 ? argv[2] : "", arg2 = argc > 3 ? argv[3] : "";
     if (command == "wait") return WaitFor(true, std::strtoul(arg1.c_str(), nullptr, 10)) ? 0 : Fail("no window");
     if (command == "gone") return WaitFor(false, std::strtoul(arg1.c_str(), nullptr, 10)) ? 0 : Fail("still there");
+    if (command == "hidden" || command == "post-close" || command == "query-end" || command == "end-session")
+        return HiddenWindowCommand(command, arg1);
     if (command == "errorbox" || command == "dismiss") {
         HWND main = ::FindWindowA("TForm1", nullptr);
         HWND box = main ? MessageBoxOf(main) : nullptr;

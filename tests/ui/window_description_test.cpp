@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "program_fixture.h"
+#include "recording_view.h"
 #include "ui/error_display.h"
 #include "ui/form_create.h"
 #include "ui/layouts.h"
@@ -15,28 +16,13 @@ namespace nuv {
 namespace {
 
 using testing::ProgramFixture;
+using testing::RecordingView;
 
 const ViewControl& Control(const WindowDescription& window, const std::string& name) {
     for (const ViewControl& control : window.controls)
         if (control.name == name) return control;
     throw std::runtime_error("no control " + name);
 }
-
-class RecordingView : public WindowView {
-public:
-    void Attach(Describe describe) override { this->describe = std::move(describe); }
-    void ShowErrorMessage(const std::string& text) override { errors.push_back(text); }
-    std::optional<std::string> ChooseFile(const std::string& filter) override {
-        filters.push_back(filter);
-        return "C:\\images\\fw.bin";
-    }
-    bool OnScreen() const override { return onScreen; }
-
-    Describe describe;
-    bool onScreen = true;
-    std::vector<std::string> errors;
-    std::vector<std::string> filters;
-};
 
 TEST(WindowDescription, ClientAreaAndTitleBarFollowTheLayouts) {
     ProgramFixture fixture;

@@ -143,19 +143,44 @@ bool UdevDeviceTreeServices::WriteAuthorized(const std::string& syspath, bool au
     return Fail(WindowsErrorFromErrno(error));
 }
 
+// Listed first: a device switched off and not listed would stay off for
+// good if the run were killed now.
 bool UdevDeviceTreeServices::RemoveDevice(DeviceInfoSet set, const DeviceInfoData& member) {
     const Node* node = FindMember(set, member);
     if (node == nullptr) return false;
+    const bool listed = std::find(removed_.begin(), removed_.end(), node->syspath) != removed_.end();
+    std::vector<std::string> off = removed_;
+    if (!listed) off.push_back(node->syspath);
+    if (!Record(off)) return Fail(kErrorAccessDenied);
     int error = 0;
-    if (!WriteAuthorized(node->syspath, false, error)) return false;
-    if (std::find(removed_.begin(), removed_.end(), node->syspath) == removed_.end())
-        removed_.push_back(node->syspath);
-    return true;
+    const bool removed = WriteAuthorized(node->syspath, false, error);
+    if (removed) removed_ = std::move(off);
+    if (!removed && !listed) Record(removed_);
+    return removed;
+}
+
+bool UdevDeviceTreeServices::Record(const std::vector<std::string>& syspaths) {
+    std::string reason;
+    if (record_.Save(syspaths, reason)) return true;
+    const std::string file = record_.file().empty() ? "the list of switched-off devices" : record_.file();
+    if (say_) say_("Cannot write " + file + " - " + reason + "; no device is switched off without it.\n");
+    return false;
+}
+
+void UdevDeviceTreeServices::AuthorizeLeftByEarlierRun() {
+    for (const std::string& syspath : record_.Load()) {
+        if (std::find(removed_.begin(), removed_.end(), syspath) != removed_.end()) continue;
+        removed_.push_back(syspath);
+        if (say_) say_("Switching on again the USB device " + syspath + ", which an earlier run left off.\n");
+    }
+    AuthorizeRemoved();
 }
 
 void UdevDeviceTreeServices::DestroyDeviceSet(DeviceInfoSet set) { sets_.erase(set); }
 
 bool UdevDeviceTreeServices::AuthorizeRemoved() {
+    // Nothing switched off: the record, which may be an earlier run's, is not this run's to change.
+    if (removed_.empty()) return true;
     bool all = true;
     std::vector<std::string> left;
     for (const std::string& syspath : removed_) {
@@ -165,6 +190,7 @@ bool UdevDeviceTreeServices::AuthorizeRemoved() {
         left.push_back(syspath);
     }
     removed_ = std::move(left);
+    Record(removed_);
     return all;
 }
 

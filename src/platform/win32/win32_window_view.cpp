@@ -45,11 +45,17 @@ bool Win32WindowView::OnScreen() const { return hwnd_ && ::IsWindowVisible(hwnd_
 void Win32WindowView::Refresh() {
     if (closed_ || !describe_) return;
     const WindowDescription description = describe_();
-    if (!description.shown) return;
     const bool first = !hwnd_;
-    if (first) Create(description);
+    if (first) {
+        // A window the system refused is not asked for again at every pass.
+        if (refused_) return;
+        Create(description);
+        refused_ = !hwnd_;
+    }
     if (!hwnd_) return;
     ApplyFrame(description);
+    // A hidden window only listens for the system: nothing of it is drawn.
+    if (!description.shown) return;
     controls_.Apply(hwnd_, description, dpi_);
     if (first) {
         CentreOnScreen();
@@ -70,6 +76,7 @@ void Win32WindowView::Create(const WindowDescription& description) {
     frame_ = description;
     frame_.controls.clear();
     Resize();
+    ApplySessionEndHold();
 }
 
 void Win32WindowView::ApplyFrame(const WindowDescription& description) {
@@ -145,10 +152,39 @@ void Win32WindowView::Preview(const MSG& message) {
 void Win32WindowView::Close() {
     closed_ = true;
     if (!hwnd_) return;
+    if (!sessionEndHold_.empty()) ::ShutdownBlockReasonDestroy(hwnd_);
     HWND window = hwnd_;
     hwnd_ = nullptr;
     ::DestroyWindow(window);
     controls_.Clear();
+}
+
+void Win32WindowView::HoldSessionEnd(const std::string& reason) {
+    sessionEndHold_ = reason;
+    ApplySessionEndHold();
+}
+
+void Win32WindowView::ReleaseSessionEnd() {
+    if (sessionEndHold_.empty()) return;
+    sessionEndHold_.clear();
+    if (hwnd_) ::ShutdownBlockReasonDestroy(hwnd_);
+}
+
+// The reason is only what the system shows: refusing its query is what holds
+// the session, so a system that cannot show it changes nothing else.
+void Win32WindowView::ApplySessionEndHold() {
+    if (!hwnd_ || sessionEndHold_.empty()) return;
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, sessionEndHold_.c_str(), -1, nullptr, 0);
+    std::wstring reason(length > 0 ? static_cast<size_t>(length) : 1u, L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, sessionEndHold_.c_str(), -1, reason.data(), length);
+    ::ShutdownBlockReasonCreate(hwnd_, reason.c_str());
+}
+
+// The process may be ended as soon as the window returns from the message.
+void Win32WindowView::EndSession() {
+    if (closed_ || !sessionEnding_) return;
+    const std::function<void()> ending = sessionEnding_;
+    ending();
 }
 
 void Win32WindowView::Send(const WindowEvent& event) {
@@ -171,7 +207,15 @@ LRESULT Win32WindowView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             // The title bar's close (box, system menu, Alt+F4, the desktop) acts
             // only while the title bar offers it: never in the middle of a run.
-            if (frame_.systemMenu) Send(WindowEvent{EventKind::CloseRequest, 0, {}, 0});
+            // A hidden window has no title bar: a close sent to it (taskkill
+            // without /F) is the ordinary close request, which waits for a
+            // running procedure to end.
+            if (frame_.systemMenu || !frame_.shown) Send(WindowEvent{EventKind::CloseRequest, 0, {}, 0});
+            return 0;
+        case WM_QUERYENDSESSION:
+            return sessionEndHold_.empty() ? TRUE : FALSE;
+        case WM_ENDSESSION:
+            if (wParam) EndSession();
             return 0;
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED && lParam)

@@ -1,7 +1,9 @@
 // The main window on Windows: a top-level window of class "TForm1" with one
 // native child per control, following the program's description each time
 // the event loop handles events. Clicks, keys (seen first, as the form's key
-// preview does) and the title-bar close come back as WindowEvents.
+// preview does) and the title-bar close come back as WindowEvents. Hidden by
+// "/S", it is created without controls and never shown, so that the
+// system's close (WM_CLOSE, e.g. from taskkill) and session end reach it.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +30,9 @@ public:
     void ShowErrorMessage(const std::string& text) override;
     std::optional<std::string> ChooseFile(const std::string& filter) override;
     bool OnScreen() const override;
+    void AttachSessionEnd(std::function<void()> ending) override { sessionEnding_ = std::move(ending); }
+    void HoldSessionEnd(const std::string& reason) override;
+    void ReleaseSessionEnd() override;
 
     // Where input goes: the event loop queues it for the program.
     void SetInputSink(InputSink sink) { input_ = std::move(sink); }
@@ -47,11 +52,16 @@ private:
     void Resize();
     void CentreOnScreen();
     void Send(const WindowEvent& event);
+    void ApplySessionEndHold();
+    void EndSession();
 
     Describe describe_;
     InputSink input_;
+    std::function<void()> sessionEnding_;
+    std::string sessionEndHold_;   // the reason shown while the session's end is refused; empty: none
     HWND hwnd_ = nullptr;
     bool closed_ = false;
+    bool refused_ = false;   // the system could not create the window
     int dpi_ = 96;
     WindowDescription frame_;   // caption, size and title-bar icons as last shown
     Win32ControlSet controls_;

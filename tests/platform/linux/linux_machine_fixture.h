@@ -17,6 +17,7 @@
 #include "platform/posix/access_refusals.h"
 #include "platform/posix/hidraw_hid_services.h"
 #include "platform/posix/udev_device_tree_services.h"
+#include "platform/temp_folder.h"
 #include "platform/timer_loop.h"
 #include "platform/virtual/virtual_clock.h"
 #include "platform/virtual/virtual_host.h"
@@ -47,7 +48,9 @@ struct LinuxMachine {
     RecordingSystemServices system;
     AccessRefusals refusals{[this](const std::string& line) { system.WriteStderr(line); }};
     HidrawHidServices hid{refusals};
-    UdevDeviceTreeServices deviceTree{refusals};
+    TempFolder state;
+    UdevDeviceTreeServices deviceTree{refusals, SwitchedOffRecord(state.Path("switched-off-devices")),
+                                      [this](const std::string& line) { system.WriteStderr(line); }};
     Host host;
 };
 
