@@ -16,7 +16,7 @@ enum class ConnectionState : int32_t {
     Flash = 2,             // a flash mode
 };
 
-// Which family the start-up probes found (protocol/family_traits.h decides
+// Which family the start-up probes found (the family table's precedence decides
 // between several), and whether the last flash-mode search that came to the
 // DD usage found it. What either means is the family table's to say.
 struct DeviceKind {
