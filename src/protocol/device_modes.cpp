@@ -46,7 +46,8 @@ ConnectOutcome CheckImageSize(const DeviceSession& session, const AcceptedSizes&
     return ConnectOutcome::SizeRejected;
 }
 
-// The family whose application mode, or else whose flash mode, is the mode.
+// The family whose application mode the mode is; the first of those whose
+// flash mode it is (families that share a flash mode search it alike).
 const FamilyTraits* ApplicationModeOf(DeviceMode mode) {
     for (const FamilyTraits& row : FamilyTable())
         if (row.application.mode == mode) return &row;
