@@ -11,7 +11,7 @@
 #include "platform/native_file_system.h"
 #include "platform/native_host.h"
 #include "platform/posix/access_refusals.h"
-#include "platform/posix/hidraw_hid_services.h"
+#include "platform/posix/linux_hid_services.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_event_loop.h"
 #include "platform/posix/posix_system_services.h"
@@ -74,8 +74,8 @@ private:
     FileRecordStore records_;
     PosixSystemServices system_;
     AccessRefusals refusals_{[this](const std::string& line) { system_.WriteStderr(line); }};
-    // The sensor hubs through hidraw and the USB devices through udev.
-    HidrawHidServices hid_{refusals_};
+    // The sensor hubs through hidraw or libusb, the USB devices through udev.
+    LinuxHidServices hid_{clock_, refusals_};
     UdevDeviceTreeServices deviceTree_{refusals_};
     Host host_;
 };
