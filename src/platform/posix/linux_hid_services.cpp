@@ -1,6 +1,7 @@
 #include "platform/posix/linux_hid_services.h"
 
 #include <libusb.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,8 +15,25 @@ namespace nuv {
 namespace {
 
 constexpr uint32_t kFeatureReportLength = 64;
-// More tries than the grace has steps can only mean a clock that stands still.
-constexpr int kMostReachAttempts = static_cast<int>(UdevArrivals::kGraceMs / UdevArrivals::kStepMs) + 2;
+// More steps than the grace has can only mean a clock that stands still.
+constexpr int kMostReachSteps = static_cast<int>(UdevArrivals::kGraceMs / UdevArrivals::kStepMs) + 2;
+
+// What udev changes when it applies the rules to a node: its owner, group,
+// mode and access list (the change time), or the node itself.
+struct NodeState {
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    int64_t changedSec = 0, changedNsec = 0;
+    bool operator==(const NodeState&) const = default;
+};
+
+NodeState NodeStateOf(const std::string& node) {
+    struct stat info {};
+    if (stat(node.c_str(), &info) != 0) return {};
+    return {info.st_ino, info.st_mode, info.st_uid, info.st_gid, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+}
 
 uint32_t PlaceKey(const UsbInterfacePlace& place) {
     return static_cast<uint32_t>(place.bus) << 16 | static_cast<uint32_t>(place.address) << 8 | place.interfaceNumber;
@@ -93,25 +111,40 @@ void LinuxHidServices::TellRefusal(const HidInterface& interface) {
     refusals_.Refused(interface.node, "read and write", interface.nodeSyspath);
 }
 
+bool LinuxHidServices::TryOpen(OpenInterface& open, bool& refused) {
+    const HidInterface& interface = open.interface;
+    int error = 0;
+    if (interface.route == HidRoute::Hidraw) {
+        open.fd = OpenHidrawNode(interface.node, error);
+        if (open.fd >= 0) return true;
+        refused = RefusedErrno(error);
+        lastError_ = WindowsErrorFromErrno(error != 0 ? error : EIO);
+        return false;
+    }
+    open.usb = UsbHidLink::Open(interface.usb, error);
+    if (open.usb) return true;
+    refused = error == LIBUSB_ERROR_ACCESS;
+    lastError_ = WindowsErrorFromLibusb(error);
+    return false;
+}
+
+// A refused node that just appeared is opened again whenever udev announces
+// it or its owner, mode or access list changes, and once more when it is no
+// longer young; only then is the refusal told.
 bool LinuxHidServices::Reach(OpenInterface& open) {
     const HidInterface& interface = open.interface;
-    for (int attempt = 1;; ++attempt) {
-        bool refused = false;
-        int error = 0;
-        if (interface.route == HidRoute::Hidraw) {
-            open.fd = OpenHidrawNode(interface.node, error);
-            if (open.fd >= 0) return true;
-            refused = RefusedErrno(error);
-            lastError_ = WindowsErrorFromErrno(error != 0 ? error : EIO);
-        } else {
-            open.usb = UsbHidLink::Open(interface.usb, error);
-            if (open.usb) return true;
-            refused = error == LIBUSB_ERROR_ACCESS;
-            lastError_ = WindowsErrorFromLibusb(error);
-        }
-        // Only the sensor hub's refusals are worth waiting for and telling.
-        if (!refused || !interface.vendorDefined) return false;
-        if (attempt >= kMostReachAttempts || !arrivals_.WaitWhileYoung(interface.node, interface.nodeSyspath)) break;
+    bool refused = false;
+    if (TryOpen(open, refused)) return true;
+    // Only the sensor hub's refusals are worth waiting for and telling.
+    if (!refused || !interface.vendorDefined) return false;
+    for (int step = 0; step < kMostReachSteps; ++step) {
+        const NodeState before = NodeStateOf(interface.node);
+        const bool young = arrivals_.WaitWhileYoung(interface.node, interface.nodeSyspath);
+        const bool news = arrivals_.TakeNews(interface.node) || NodeStateOf(interface.node) != before;
+        if (young && !news) continue;
+        if (TryOpen(open, refused)) return true;
+        if (!refused) return false;
+        if (!young) break;
     }
     TellRefusal(interface);
     return false;

@@ -71,6 +71,8 @@ private:
 
     std::vector<HidInterface> Present();
     std::vector<uint8_t> DescriptorFromDevice(const UsbInterfacePlace& place);
+    // Opens the interface's node once; refused: the system refused access.
+    bool TryOpen(OpenInterface& open, bool& refused);
     // Opens the interface's node, patient with a refusal of a node that just appeared.
     bool Reach(OpenInterface& open);
     void TellRefusal(const HidInterface& interface);

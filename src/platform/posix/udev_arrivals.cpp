@@ -51,8 +51,10 @@ void UdevArrivals::ReadAnnouncements() {
         const std::string key = Key(node, UdevText(udev_device_get_syspath(device.get())));
         if (std::string_view(UdevText(udev_device_get_action(device.get()))) == "remove") {
             appeared_.erase(key);
+            news_.erase(node);
             continue;
         }
+        news_.insert(node);
         uint32_t tick = clock_.TickCount();
         const char* initialized = udev_device_get_property_value(device.get(), "USEC_INITIALIZED");
         if (initialized != nullptr) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/host.h"
@@ -32,9 +33,10 @@ public:
     // device, which tells one appearance of the node from the next.
     void Listed(const std::string& node, const std::string& syspath);
     // While the node is younger than the grace: sleeps one step, reads what
-    // udev announced meanwhile and returns true (try again). False once it
-    // is older.
+    // udev announced meanwhile and returns true. False once it is older.
     bool WaitWhileYoung(const std::string& node, const std::string& syspath);
+    // Whether udev announced the node (added or changed) since the last ask.
+    bool TakeNews(const std::string& node) { return news_.erase(node) != 0; }
 
 private:
     void ReadAnnouncements();
@@ -45,6 +47,7 @@ private:
     UdevPtr<udev> udev_;
     UdevPtr<udev_monitor> monitor_;
     std::map<std::string, uint32_t> appeared_;   // node + syspath -> tick
+    std::set<std::string> news_;                 // nodes announced since asked
 };
 
 }  // namespace nuv
