@@ -211,7 +211,8 @@ bool LinuxHidServices::UsbTransfer(OpenInterface& open, bool send, uint8_t* repo
     const HidInterface& interface = open.interface;
     if (!open.usb->held()) {
         if (const int held = open.usb->Hold(); held != 0) {
-            if (interface.vendorDefined)
+            // A device that went away is no driver's doing.
+            if (interface.vendorDefined && held != LIBUSB_ERROR_NO_DEVICE)
                 refusals_.Unreachable(interface.node, interface.usb.interfaceNumber,
                                       interface.heldBy.empty() ? "(none)" : interface.heldBy,
                                       std::string("the interface could not be taken from the driver (") +
