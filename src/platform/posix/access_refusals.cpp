@@ -4,7 +4,8 @@ namespace nuv {
 
 std::string AccessRefusals::RuleAdvice() {
     return std::string("Install the udev rule udev/70-nuvdrav-sensorhub.rules (see README): it gives the sensor ") +
-           "hub's files to the desktop's user and to the group '" + kDeviceGroup + "'; or run as root.";
+           "hub's device files to the desktop's user and to the group '" + kDeviceGroup +
+           "', its `authorized` attribute to the group; or run as root.";
 }
 
 void AccessRefusals::Refused(const std::string& file, const std::string& permission, const std::string& instance) {

@@ -139,8 +139,8 @@ TEST(LinuxSensorHubAccess, NoRightsOnTheUsbNodeIsToldWithTheDriver) {
                                    "hid-sensor-hub (through usbhid), which gives it no hidraw node, and cannot be "
                                    "reached past the driver: read and write permission on " + usb + " is missing. "
                                    "Install the udev rule udev/70-nuvdrav-sensorhub.rules (see README): it gives the "
-                                   "sensor hub's files to the desktop's user and to the group 'nuvdrav'; or run as "
-                                   "root.\n");
+                                   "sensor hub's device files to the desktop's user and to the group 'nuvdrav', its "
+                                   "`authorized` attribute to the group; or run as root.\n");
 }
 
 }  // namespace
