@@ -64,6 +64,10 @@ public:
 
     Host& host() override { return host_; }
     bool ErrorsOnTerminal() const override { return isatty(STDERR_FILENO) == 1; }
+    void ReleaseDevices() override {
+        hid_.CloseAll();
+        deviceTree_.AuthorizeRemoved();
+    }
 
 private:
     PosixClock clock_;

@@ -45,6 +45,8 @@ public:
 
     // The sysfs paths of the devices de-authorised and not yet authorised again.
     const std::vector<std::string>& removed() const { return removed_; }
+    // Authorises every device removed before; false when one could not be.
+    bool AuthorizeRemoved();
 
 private:
     struct Node {
@@ -56,8 +58,6 @@ private:
     const Node* FindMember(DeviceInfoSet set, const DeviceInfoData& member);
     // Writes "0" or "1" to the device's `authorized`; on failure sets the last error.
     bool WriteAuthorized(const std::string& syspath, bool authorized, int& error);
-    // Authorises every device removed before; false when one could not be.
-    bool AuthorizeRemoved();
 
     AccessRefusals& refusals_;
     std::map<DeviceInfoSet, std::vector<Node>> sets_;

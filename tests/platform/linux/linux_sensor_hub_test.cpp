@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device/discovery.h"
 #include "device/feature_transport.h"
+#include "platform/native_host.h"
 #include "platform/linux/linux_machine_fixture.h"
 #include "protocol/device_modes.h"
 
@@ -102,6 +105,26 @@ TEST_F(LinuxSensorHub, AnInterfaceNoDriverHoldsIsReadFromTheDeviceAndLeftAsFound
     m->Pass(1);
     EXPECT_EQ(m->machine.Detaches(0), 0);
     EXPECT_FALSE(m->machine.DriverBound(0));
+}
+
+// The native host's hook for exit paths that skip its end.
+TEST_F(LinuxSensorHub, TheHostGivesTheInterfaceBackOnRequest) {
+    m->machine.SensorHubLayout(0);
+    m->AddHub(Hub());
+    const std::unique_ptr<NativeHost> native = MakeNativeHost({}, std::nullopt);
+    HidServices& hid = native->host().devices.hid;
+    const std::string path = m->machine.HubUsbNode(0) + ":1.0#col02";
+    const DeviceHandle handle = hid.OpenDevice(path);
+    ASSERT_NE(handle, 0u);
+    uint8_t report[64] = {0x5A};
+    ASSERT_TRUE(hid.GetFeature(handle, report, sizeof report));
+    m->Pass(1);
+    ASSERT_FALSE(m->machine.DriverBound(0));
+    native->ReleaseDevices();
+    native->ReleaseDevices();
+    m->Pass(1);
+    EXPECT_TRUE(m->machine.DriverBound(0));
+    EXPECT_EQ(m->machine.Detaches(0), 1);
 }
 
 // What stands in the way is told once on standard error, naming the driver;
