@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "platform/posix/hidraw_node.h"
 #include "platform/posix/system_error_numbers.h"
@@ -69,7 +70,13 @@ std::vector<uint8_t> LinuxHidServices::DescriptorFromDevice(const UsbInterfacePl
 std::vector<HidInterface> LinuxHidServices::Present() {
     std::vector<HidInterface> present =
         ListHidInterfaces([this](const UsbInterfacePlace& place) { return DescriptorFromDevice(place); });
-    for (const HidInterface& interface : present) arrivals_.Listed(interface.node, interface.nodeSyspath);
+    std::set<uint32_t> places;
+    for (const HidInterface& interface : present) {
+        arrivals_.Listed(interface.node, interface.nodeSyspath);
+        if (interface.route == HidRoute::Usbfs) places.insert(PlaceKey(interface.usb));
+    }
+    // A place that is gone may be another device's the next time.
+    std::erase_if(deviceDescriptors_, [&](const auto& known) { return !places.count(known.first); });
     return present;
 }
 
