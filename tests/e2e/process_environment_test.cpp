@@ -35,6 +35,7 @@ std::vector<uint32_t> RequestTicks(const std::string& traffic, const std::string
     std::vector<uint32_t> ticks;
     std::istringstream lines(traffic);
     for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();   // written as text on Windows
         const size_t at = line.find("  " + kind);
         if (line.find(" SET ") == std::string::npos || at == std::string::npos) continue;
         const size_t end = at + 2 + kind.size();
