@@ -16,6 +16,15 @@ void ReadNumber(Frame& frame, const char* section, const char* key, int32_t& fie
     field = ConvertToInteger(ReadSetting(frame, section, key, std::to_string(field)));
 }
 
+// The field keeps its value when the file's is above the limit.
+void ReadBoundedNumber(Frame& frame, const char* section, const char* key, int32_t& field, int32_t limit) {
+    const int32_t value = ConvertToInteger(ReadSetting(frame, section, key, std::to_string(field)));
+    if (value > limit)
+        throw SettingAboveLimit("[" + std::string(section) + "] " + key + "=" + std::to_string(value) +
+                                " is above its limit of " + std::to_string(limit));
+    field = value;
+}
+
 void ReadText(Frame& frame, const char* section, const char* key, std::string& field) {
     field = ReadSetting(frame, section, key, field);
 }
@@ -83,7 +92,7 @@ void ReadAllSettings(Frame& frame) {
     ReadNumber(frame, "DEVICE", "CHECKSUMMODE", s.ChecksumMode);
     ReadNumber(frame, "DEVICE", "NEEDERASE", s.NeedErase);
     ReadNumber(frame, "DEVICE", "DOCKINGBURN", s.DockingBurn);
-    ReadNumber(frame, "DELAY", "MSEC", s.DelayMs);
+    ReadBoundedNumber(frame, "DELAY", "MSEC", s.DelayMs, setting_limits::kDelayMs);
     ReadNumber(frame, "CLOSEAPP", "PASS", s.CloseOnPass);
     ReadNumber(frame, "CLOSEAPP", "FAIL", s.CloseOnFail);
 
@@ -92,22 +101,24 @@ void ReadAllSettings(Frame& frame) {
     ReadTable(frame, "MAIN", "HWID", s.ExtraHWids);
     ReadTable(frame, "CHECKVERSION", "PROJECTNAME", s.ProjectNames);
     ReadNumber(frame, "CHECKVERSION", "DONOTUPDATETHESAMEVERSION", s.DoNotUpdateSameVersion);
-    ReadNumber(frame, "DEVICE", "PROGRAMFAILRETRY", s.ProgramFailRetry);
+    ReadBoundedNumber(frame, "DEVICE", "PROGRAMFAILRETRY", s.ProgramFailRetry, setting_limits::kProgramFailRetry);
     ReadNumber(frame, "OPTION", "PELMORA_BCDDEVICE", s.BcdDevice);
     ReadNumber(frame, "OPTION", "PELMORA_DEFAULTPATCH", s.DefaultPatch);
     ReadTable(frame, "OPTION", "PELMORA_OTHERHWID", s.OtherHWids);
     ReadNumber(frame, "OPTION", "PELMORA_UPDATEBUTTON", s.UpdateButton);
     ReadNumber(frame, "OPTION", "IGNORE8910", s.Ignore8910);
     ReadNumber(frame, "OPTION", "NOCHECKIVT", s.NoCheckIvt);
-    ReadNumber(frame, "OPTION", "WRITEFLASHDATADELAY", s.WriteFlashDataDelay);
+    ReadBoundedNumber(frame, "OPTION", "WRITEFLASHDATADELAY", s.WriteFlashDataDelay,
+                      setting_limits::kRequestPauseMs);
     ReadNumber(frame, "OPTION", "RETURNCODETYPE", s.ReturnCodeType);
     ReadNumber(frame, "OPTION", "SPECIALLYBINSIZEFOR5180", s.SpecialBinSizeKb);
-    ReadNumber(frame, "OPTION", "MAXSTATECUNT", s.MaxStateCount);
-    ReadNumber(frame, "OPTION", "MAXSCANDEVICE", s.MaxScanDevice);
+    ReadBoundedNumber(frame, "OPTION", "MAXSTATECUNT", s.MaxStateCount, setting_limits::kMaxStateCount);
+    ReadBoundedNumber(frame, "OPTION", "MAXSCANDEVICE", s.MaxScanDevice, setting_limits::kMaxScanDevice);
     ReadMainTargetPid(frame, s.MainTargetPID);
     ReadNumber(frame, "OPTION", "NOCHECKCLOCKMATCH", s.NoCheckClockMatch);
     ReadNumber(frame, "OPTION", "KILLTASK", s.KillTask);
-    ReadNumber(frame, "OPTION", "ALLHIDCOMMANDDELAY", s.AllHidCommandDelay);
+    ReadBoundedNumber(frame, "OPTION", "ALLHIDCOMMANDDELAY", s.AllHidCommandDelay,
+                      setting_limits::kRequestPauseMs);
     ReadReportId(frame, s.ReportId);
 }
 

@@ -20,6 +20,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A count or delay above its limit (settings.h): a value that can only make
+// a silent run that never ends. Raised like a malformed number, naming the
+// key and the value.
+class SettingAboveLimit : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Throws ConfigFileError when the file is there but cannot be used; a missing
 // file is fine (the built-in values hold).
 void CheckConfigFile(Frame& frame);
@@ -32,7 +40,8 @@ std::string ReadSetting(Frame& frame, const std::string& section, const std::str
 void ReadDisplayKeys(Frame& frame);
 
 // Every other key, in file order, with the switches applied after CLOSEAPP.
-// A malformed number throws ConversionError and leaves the later keys alone;
+// A malformed number throws ConversionError and a bounded count or delay
+// above its limit SettingAboveLimit; either leaves that key and the later ones alone;
 // a file that cannot be used throws ConfigFileError before any key is read.
 void ReadAllSettings(Frame& frame);
 

@@ -5,6 +5,7 @@
 namespace nuv {
 
 struct Frame;
+struct Host;
 
 // The codes that the start-up sequencer, the automatic machines and the frame
 // set; the procedures name their own (procedures/exit_codes.h). A deployment
@@ -38,11 +39,20 @@ constexpr uint8_t kNoVersionInFlashMode = 41;
 // cannot run beside the update machine, which would give the unit a
 // flash-mode request and a firmware update with the 1 KB image.
 constexpr uint8_t kParameterImageWhileDocking = 42;
+// Another update was running (it holds the lock of the machine, or of the
+// simulated device's files): this run ended at once, touching no device and
+// no file, with one line on standard error.
+constexpr uint8_t kAnotherUpdateRunning = 43;
 }  // namespace exit_codes
 
 // The process exit code at the end: with RETURNCODETYPE 1 every non-zero
 // ExitCode becomes 3 (ExitCode is updated too). A result log that could not
 // be written does not change it: the code is the contract, the log a record.
 uint32_t ProcessExitCode(Frame& frame);
+
+// The process exit code of a run that ended before the program started:
+// RETURNCODETYPE of DRAV.ini maps it as any other (a value that cannot be
+// read maps nothing, as in a run that stops at that key). Writes nothing.
+uint32_t ProcessExitCodeBeforeStart(Host& host, uint8_t code);
 
 }  // namespace nuv

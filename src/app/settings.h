@@ -11,6 +11,19 @@ namespace nuv {
 
 using HwIdTable = std::array<std::string, 16>;
 
+// Upper limits of the counts and delays, generous for any production line.
+// A larger value could only make a run that never ends (a stuck page retried
+// 2^31 times, a wait of weeks), so the start-up run refuses it.
+namespace setting_limits {
+constexpr int32_t kProgramFailRetry = 1000;   // PROGRAMFAILRETRY: further attempts
+constexpr int32_t kMaxStateCount = 3600;      // MAXSTATECUNT: ticks of 1 s, one hour
+constexpr int32_t kMaxScanDevice = 1024;      // MAXSCANDEVICE: HID interface indexes per search
+constexpr int32_t kDelayMs = 3600000;         // MSEC: one hour
+// ALLHIDCOMMANDDELAY and WRITEFLASHDATADELAY, paid before or after each of
+// the thousands of requests of an update: one second each.
+constexpr int32_t kRequestPauseMs = 1000;
+}  // namespace setting_limits
+
 struct Settings {
     // MESSAGE / OPTION display keys
     int32_t ShowTrace = 0;

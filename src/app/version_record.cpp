@@ -14,10 +14,13 @@ const std::string kPendingBoardValue = "FWVerPendingBoard";
 
 std::string RecordName(const std::string& valueName) { return "HKEY_LOCAL_MACHINE\\" + kKey + "\\" + valueName; }
 
+// Under "/S" nobody reads the trace in the window, and a deployment's
+// detection rule reads the record: a lost one is said on standard error too.
 void WriteRecord(Frame& frame, const std::string& valueName, const std::string& value) {
     std::string reason;
-    if (!frame.host.records.WriteString(kKey, valueName, value, reason))
-        TraceWriteFailure(frame, RecordName(valueName), reason);
+    if (frame.host.records.WriteString(kKey, valueName, value, reason)) return;
+    TraceWriteFailure(frame, RecordName(valueName), reason);
+    frame.host.system.WriteStderr(WriteFailureLine(RecordName(valueName), reason) + "\n");
 }
 
 void RemoveRecord(Frame& frame, const std::string& valueName) {

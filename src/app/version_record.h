@@ -9,6 +9,8 @@ struct Frame;
 
 // Writes the string value "FWVer" under "SOFTWARE\NUV\DRAV" of the local machine
 // hive, creating the key when missing; the empty text is written, not skipped.
+// A record that cannot be written (here and below) is said in the trace and
+// on standard error.
 void WriteFirmwareVersionRecord(Frame& frame, const std::string& version);
 
 // The pending-update record "FWVerPending" beside "FWVer": an update that

@@ -4,6 +4,7 @@
 
 #include "app/exit_code.h"
 #include "app/switches.h"
+#include "platform/timer_loop.h"
 #include "ui/error_display.h"
 #include "ui/event_dispatch.h"
 #include "ui/form_create.h"
@@ -21,6 +22,8 @@ uint32_t RunProgram(Program& program) {
         CreateMainWindow(program);
         AttachWindowView(program);
         program.host.loop.RunUntilClosed();
+    } catch (const TimeLimitCut&) {
+        throw;   // for the simulated run that set the limit
     } catch (const std::exception& error) {
         ShowError(program, error.what());
     } catch (...) {

@@ -5,7 +5,9 @@
 #include "entry/console_run.h"
 #include "entry/entry.h"
 #include "entry/simulated_run.h"
+#include "entry/update_lock.h"
 #include "sim/description_files.h"
+#include "sim/description_reader.h"
 #include "sim/device_services_relay.h"
 #include "sim/hub_description.h"
 #include "sim/simulated_host.h"
@@ -46,6 +48,9 @@ uint32_t RunOnVirtualTime(NativeHost& native, std::vector<std::string> args, con
     std::string error;
     if (!sim::SetUpHub(description, rig.hub, error)) return Refuse(errors, error);
     Host host = VirtualTimeHost(real, rig);
+    // As a service stop or Ctrl+C would arrive at a real run.
+    for (const uint32_t at : description.closeAtMs)
+        rig.virtualHost.loop.ScheduleInput(rig.virtualHost.clock.TickCount() + at, {EventKind::CloseRequest, 0, "", 0});
     Program program(host);
     const SimulatedRunEnd end = RunOnVirtualClock(program, rig.virtualHost.loop, description.endAfterMs);
     real.system.WriteStdout(rig.virtualHost.system.stdoutText);
@@ -87,13 +92,24 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
     if (!ReadProgramOptions(args, options, error)) return Refuse(errors, error);
     if (options.simulateFile.empty()) {
         std::unique_ptr<NativeHost> native = makeHost(std::move(args), std::nullopt);
+        if (!TakeUpdateLock(*native, {}, errors)) return AnotherUpdateRunning(*native);
+        native->RecoverDevices();
         return RunOnNativeHost(*native);
     }
     sim::HubDescription description;
     if (!sim::LoadHubDescription(options.simulateFile, description, error)) return Refuse(errors, error);
+    if (!options.virtualTime && !description.closeAtMs.empty())
+        return Refuse(errors, sim::DescriptionErrorLine(description.file, "[SIMULATION] CLOSEAT needs --virtual-time; "
+                                                                          "a real-time run is stopped with a signal"));
     sim::DeviceServicesRelay relay;
     std::unique_ptr<NativeHost> native =
         makeHost(args, options.virtualTime ? std::nullopt : std::optional<DeviceServices>(relay.services()));
+    // The lock guards the hub's files, not the machine, so simulated hubs run
+    // side by side; it is taken before even the check below touches them. A
+    // hub that keeps nothing in files needs none.
+    std::vector<std::string> guarded;
+    for (const sim::NamedFile& named : description.namedFiles) guarded.push_back(named.path);
+    if (!guarded.empty() && !TakeUpdateLock(*native, guarded, errors)) return AnotherUpdateRunning(*native);
     // The files the run will write are checked where the host keeps its own.
     const Host& host = native->host();
     if (!sim::CheckNamedFiles(description, host.exeDir, host.workDir, error)) return Refuse(errors, error);

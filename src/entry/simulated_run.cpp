@@ -1,5 +1,6 @@
 #include "entry/simulated_run.h"
 
+#include "app/exit_code.h"
 #include "app/result_log.h"
 #include "entry/entry.h"
 #include "platform/virtual/virtual_clock.h"
@@ -19,6 +20,10 @@ std::string EndLine(LoopEnding ending, uint32_t ranMs, uint32_t endAfterMs) {
         case LoopEnding::TimeLimit:
             return "simulation: ENDAFTER=" + std::to_string(endAfterMs) +
                    " ms of virtual time passed; the window was closed as by the operator after " + ran;
+        case LoopEnding::CutOff:
+            return "simulation: ENDAFTER=" + std::to_string(endAfterMs) +
+                   " ms of virtual time passed during a procedure; the run was cut off there, as by a power loss, "
+                   "after " + ran;
         case LoopEnding::Running: break;
     }
     return "simulation: the program ended without its window closing after " + ran;
@@ -47,11 +52,22 @@ Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig) {
     return {v.clock, v.loop, v.profiles, real.records, v.system, real.files, v.host.devices, v.host.args, real.exeDir, real.workDir};
 }
 
+// The limit ends a procedure too: a run that a setting keeps in one (a stuck
+// page retried a thousand times) must end all the same. The program is then
+// stopped where it is, as a power loss stops it: no closing sequence, no
+// result, the device as it was at that moment.
 SimulatedRunEnd RunOnVirtualClock(Program& program, TimerLoop& loop, uint32_t endAfterMs) {
     Clock& clock = program.host.clock;
     const uint32_t start = clock.TickCount();
-    loop.SetTimeLimit(start + endAfterMs);
-    const uint32_t code = RunProgram(program);
+    loop.SetTimeLimit(start + endAfterMs, [&program] { return program.procedures.active; });
+    uint32_t code = 0;
+    try {
+        code = RunProgram(program);
+    } catch (const TimeLimitCut&) {
+        loop.SetDispatcher(nullptr);
+        program.exitCode = exit_codes::kEndedBeforeResult;
+        code = ProcessExitCode(program);
+    }
     return {code, EndLine(loop.ending(), clock.TickCount() - start, endAfterMs)};
 }
 

@@ -1,7 +1,7 @@
 // A run on virtual time always ends: when the program closes its window, or,
 // as an operator closing the window would end it, when nothing more can
-// happen or when the virtual-time limit has passed. The last line it leaves
-// says which.
+// happen or when the virtual-time limit has passed, or, when that limit
+// passes during a procedure, cut off there. The last line it leaves says which.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,9 @@ struct SimulatedRunEnd {
 Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig);
 
 // Runs the program on its host, whose event loop is loop, for at most
-// endAfterMs of virtual time.
+// endAfterMs of virtual time: past it, the window is closed as by the
+// operator between handlers, and a procedure still running is cut off
+// (exit code "ended before a result").
 SimulatedRunEnd RunOnVirtualClock(Program& program, TimerLoop& loop, uint32_t endAfterMs);
 
 }  // namespace nuv

@@ -59,15 +59,11 @@ bool FileRecordStore::WriteString(const std::string& keyPath, const std::string&
         return false;
     }
     const fs::path temporary = folder / (valueName + ".new");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(value.data(), static_cast<std::streamsize>(value.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, error);
-            reason = "cannot write " + temporary.string();
-            return false;
-        }
+    std::string why;
+    if (!files_.WriteWholeFile(temporary.string(), value, why)) {
+        fs::remove(temporary, error);
+        reason = "cannot write " + temporary.string() + " - " + why;
+        return false;
     }
     // Replacing in one step keeps the old value whole if anything goes wrong.
     fs::rename(temporary, file, error);

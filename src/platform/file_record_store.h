@@ -1,18 +1,21 @@
 // Version records kept as files where the host has no registry: one folder per
 // key under a root folder, one file per value holding exactly the value's bytes.
+// A value is written beside its file and renamed over it, so it is whole or
+// the old one, and a link in its place is replaced, never written through.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/host.h"
 
 namespace nuv {
 
 class FileRecordStore : public RecordStore {
 public:
-    // root: the folder standing for the local machine hive.
-    explicit FileRecordStore(std::string root) : root_(std::move(root)) {}
+    // root: the folder standing for the local machine hive; files: how its files are written.
+    FileRecordStore(std::string root, FileSystem& files) : root_(std::move(root)), files_(files) {}
 
     bool WriteString(const std::string& keyPath, const std::string& valueName,
                      const std::string& value, std::string& reason) override;
@@ -28,6 +31,7 @@ private:
                    std::string& reason) const;
 
     std::string root_;
+    FileSystem& files_;
 };
 
 }  // namespace nuv

@@ -70,6 +70,7 @@ void TimerLoop::FireTimer(int id) {
 // and events keep their order of due time across nested passes.
 void TimerLoop::HandlePendingEvents() {
     const uint32_t now = clock_.TickCount();
+    CutAtTimeLimit(now);
     while (!ended_) {
         const std::optional<Due> next = OldestDue(now);
         if (!next) return;
@@ -142,8 +143,21 @@ void TimerLoop::RunUntil(uint32_t tick) {
     if (!ended_) HandlePendingEvents();
 }
 
+void TimerLoop::CutAtTimeLimit(uint32_t now) {
+    if (ended_ || dispatching_ == 0 || !limit_ || !cutsHandler_ || !Reached(now, *limit_) || !cutsHandler_()) return;
+    ending_ = LoopEnding::CutOff;
+    ended_ = true;
+    throw TimeLimitCut{};
+}
+
 void TimerLoop::Dispatch(const WindowEvent& event) {
-    if (dispatch_ && !ended_) dispatch_(event);
+    if (!dispatch_ || ended_) return;
+    struct Depth {
+        int& count;
+        explicit Depth(int& c) : count(c) { ++count; }
+        ~Depth() { --count; }
+    } depth(dispatching_);
+    dispatch_(event);
 }
 
 }  // namespace nuv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -17,7 +18,15 @@ enum class LoopEnding {
     Closed,        // a handler closed the window
     NothingLeft,   // no timer ran and no input was left: closed as the title bar would
     TimeLimit,     // the time limit passed: closed as the title bar would
+    CutOff,        // the time limit passed inside a handler that may not run on: TimeLimitCut
 };
+
+// Thrown out of a handler's wait when the time limit passes inside a handler
+// that the limit cuts (a simulated run whose world ends, as a power loss
+// would end it, even in the middle of a procedure). It is no error of the
+// program's: nothing may catch it but the one who set the limit. From then
+// on the loop has ended and handles nothing.
+struct TimeLimitCut {};
 
 class TimerLoop : public EventLoop {
 public:
@@ -41,8 +50,13 @@ public:
     // Runs the loop until the given tick or until it ends, whichever is first.
     void RunUntil(uint32_t tick);
     // From this tick on, RunUntilClosed closes the window as the title bar
-    // would, at the first moment no handler runs, even while timers keep running.
-    void SetTimeLimit(uint32_t tick) { limit_ = tick; }
+    // would, at the first moment no handler runs, even while timers keep
+    // running. Inside a handler for which cutsHandler says so, the next pass
+    // over the pending events throws TimeLimitCut instead.
+    void SetTimeLimit(uint32_t tick, std::function<bool()> cutsHandler = nullptr) {
+        limit_ = tick;
+        cutsHandler_ = std::move(cutsHandler);
+    }
     LoopEnding ending() const { return ending_; }
 
 protected:
@@ -76,6 +90,8 @@ private:
     std::optional<uint32_t> MsUntilNextEvent(uint32_t now) const;
     void Dispatch(const WindowEvent& event);
     void CloseAsOperator(LoopEnding why);
+    // Throws TimeLimitCut when the limit has passed inside a handler it cuts.
+    void CutAtTimeLimit(uint32_t now);
 
     Dispatcher dispatch_;
     std::map<int, Timer> timers_;
@@ -83,6 +99,8 @@ private:
     bool ended_ = false;
     LoopEnding ending_ = LoopEnding::Running;
     std::optional<uint32_t> limit_;
+    std::function<bool()> cutsHandler_;
+    int dispatching_ = 0;   // handlers running now, nested through their waits
 };
 
 }  // namespace nuv

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/exit_code.h"
+#include "platform/timer_loop.h"
 
 namespace nuv {
 
@@ -30,6 +31,8 @@ void RunGuarded(ProcedureContext& context, uint8_t failureCode, const std::funct
     try {
         body();
         return;
+    } catch (const TimeLimitCut&) {
+        throw;   // the simulated world ended mid-procedure: no outcome, as after a power loss
     } catch (...) {
         // Set first: should showing the failure fail too, the code still says it.
         frame.exitCode = failureCode;

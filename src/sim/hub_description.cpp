@@ -15,8 +15,8 @@ namespace nuv::sim {
 
 namespace {
 
-const std::vector<std::string> kSimulationKeys = {"DEVICES",  "TRAFFIC", "LATENCY",
-                                                  "ENUMERATIONCOST", "OTHERHID", "ENDAFTER"};
+const std::vector<std::string> kSimulationKeys = {"DEVICES",  "TRAFFIC",  "LATENCY", "ENUMERATIONCOST",
+                                                  "OTHERHID", "ENDAFTER", "CLOSEAT"};
 const std::vector<std::string> kDeviceKeys = {
     "FAMILY", "MODE", "FLASHUSAGE", "VID", "PID", "REV", "FLASHPID", "FLASHREV", "REPORTID", "READFLASHECHO",
     "FLASHENTRYDELAY", "RETURNDELAY", "RETURNMODE", "ARRIVEAFTER", "FLASHFILE", "FLASHSIZE", "IDENTIFICATION",
@@ -225,7 +225,8 @@ private:
         DescriptionReader r(file_, content_, "SIMULATION");
         if (!r.Number("DEVICES", 0, 64, devices) || !r.Number("LATENCY", 0, 60000, d.latencyMs) ||
             !r.Number("ENUMERATIONCOST", 0, 60000, d.enumerationCostMs) ||
-            !r.Number("OTHERHID", 0, 64, d.otherInterfaces) || !r.Number("ENDAFTER", 1, kMaxRunTime, d.endAfterMs)) {
+            !r.Number("OTHERHID", 0, 64, d.otherInterfaces) || !r.Number("ENDAFTER", 1, kMaxRunTime, d.endAfterMs) ||
+            !r.Numbers("CLOSEAT", kMaxRunTime, d.closeAtMs)) {
             return Fail(r.error());
         }
         d.trafficFile = Resolve(file_, r.Text("TRAFFIC"));

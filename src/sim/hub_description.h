@@ -39,6 +39,7 @@ struct HubDescription {
     uint32_t enumerationCostMs = 0;
     uint32_t otherInterfaces = 0;          // plain HID interfaces ahead of the hubs
     uint32_t endAfterMs = 3600000;         // a virtual-time run is ended after this much virtual time
+    std::vector<uint32_t> closeAtMs;       // close requests (a signal, the title bar) at these virtual times
 };
 
 // The most memory (flash and RAM of every device and docked unit) a description may ask for.

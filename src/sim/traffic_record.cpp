@@ -1,10 +1,17 @@
 #include "sim/traffic_record.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace nuv::sim {
 
+// Trimmed by half the bound at a time, so each report is moved once at most on average.
 void TrafficRecord::Add(const TrafficEntry& entry) {
+    if (entries_.size() >= 2 * kept_) {
+        const size_t drop = entries_.size() - kept_;
+        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
+        dropped_ += drop;
+    }
     entries_.push_back(entry);
     if (file_.is_open()) file_ << FormatTrafficLine(entry) << '\n' << std::flush;
 }

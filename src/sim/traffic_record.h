@@ -28,11 +28,26 @@ struct TrafficEntry {
     uint8_t payload(int n) const { return report[static_cast<size_t>(n) + 1]; }
 };
 
+// A run with a stuck page retried a thousand times, or a dock that updates
+// unit after unit, sends millions of reports: the record keeps only the
+// newest in memory, and the file (written as they come) has them all.
 class TrafficRecord {
 public:
+    // The newest reports kept in memory by default: several whole updates.
+    static constexpr size_t kKeptByDefault = size_t{1} << 17;
+
+    explicit TrafficRecord(size_t kept = kKeptByDefault) : kept_(kept) {}
+
     void Add(const TrafficEntry& entry);
+    // The newest reports, oldest first: at least `kept` of them (all of a
+    // shorter run), never twice as many.
     const std::vector<TrafficEntry>& Entries() const { return entries_; }
-    void Clear() { entries_.clear(); }
+    // How many older reports were let go.
+    size_t Dropped() const { return dropped_; }
+    void Clear() {
+        entries_.clear();
+        dropped_ = 0;
+    }
     // Also writes each entry as one text line to the file from now on.
     bool WriteTo(const std::string& path);
     // Ends the file with the mode a device is left in once the run is over.
@@ -44,6 +59,8 @@ public:
     std::vector<TrafficEntry> Successful(Direction direction, DeviceHandle handle = 0) const;
 
 private:
+    size_t kept_;
+    size_t dropped_ = 0;
     std::vector<TrafficEntry> entries_;
     std::ofstream file_;
 };

@@ -11,6 +11,7 @@ namespace {
 constexpr int kBarWidth = 40;
 constexpr const char* kClearLine = "\r\x1b[2K";
 constexpr const char* kPlain = "\x1b[0m";
+constexpr const char* kCloseWaits = "finishing the update first; stopping now would leave the device unusable";
 
 // The window colours the whole message box; the terminal colours each line.
 std::string ColourCode(const Colour& colour) {
@@ -28,7 +29,8 @@ std::string WithoutLineFeed(std::string line) {
 
 }  // namespace
 
-ConsoleView::ConsoleView(Program& program) : program_(program), progress_(program.form.progressPosition) {}
+ConsoleView::ConsoleView(Program& program)
+    : program_(program), progress_(program.form.progressPosition), closesSaid_(program.closesAwaitingProcedure) {}
 
 void ConsoleView::Write(const std::string& text) { program_.host.system.WriteStderr(text); }
 
@@ -46,9 +48,11 @@ void ConsoleView::Refresh() {
     if (cleared) shown_.clear();
     const bool newLines = lines.size() > shown_.size();
     const bool moved = program_.form.progressPosition != progress_;
-    if (!newLines && !moved) return;
+    const bool closeWaits = program_.closesAwaitingProcedure > closesSaid_;
+    if (!newLines && !moved && !closeWaits) return;
 
     std::string text = progressShown_ ? kClearLine : "";
+    for (; closesSaid_ < program_.closesAwaitingProcedure; ++closesSaid_) text += std::string(kCloseWaits) + "\n";
     if (newLines) {
         const std::string colour = ColourCode(program_.operatorMessages.fontColour);
         for (size_t i = shown_.size(); i < lines.size(); ++i)

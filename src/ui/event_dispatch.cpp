@@ -3,6 +3,7 @@
 #include <exception>
 #include <string_view>
 
+#include "platform/timer_loop.h"
 #include "ui/blink_timers.h"
 #include "ui/button1_click.h"
 #include "ui/button4_click.h"
@@ -94,6 +95,8 @@ void HandleEvent(Program& program, const WindowEvent& event) {
         RunHandler(program, [&] { FormKeyUp(program, event.keyCode); });
         break;
     case EventKind::CloseRequest:
+        // Stopping now would leave a half-written device: the close waits.
+        if (program.procedures.active && !program.form.closed) ++program.closesAwaitingProcedure;
         RunHandler(program, [&] { CloseMainWindow(program); });
         break;
     }
@@ -104,6 +107,8 @@ void HandleEvent(Program& program, const WindowEvent& event) {
 void RunHandler(Program& program, const std::function<void()>& handler) {
     try {
         handler();
+    } catch (const TimeLimitCut&) {
+        throw;   // the simulated world ended: nothing of the program runs on
     } catch (const std::exception& error) {
         ShowError(program, error.what());
     } catch (...) {

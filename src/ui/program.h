@@ -30,6 +30,7 @@ struct Program : Frame {
     bool startupRunActive = false;   // a start-up sequencer run is in progress
     int handlerDepth = 0;            // window handlers running now, nested through waits
     bool closePending = false;       // a close asked for inside a handler, done between handlers
+    int closesAwaitingProcedure = 0; // close requests that arrived while a procedure ran (each waits for its end)
     Form1 form;
     FormWindowPort window{*this};
     ProcedureContext procedures{*this, session, imageStream, window};

@@ -87,6 +87,48 @@ TEST(ConfigFile, MalformedNumberStopsTheReadingAtThatKey) {
     }
 }
 
+// A count or delay above its limit could only make a run that never ends:
+// the value at the limit is taken, one above it stops the reading there.
+TEST(ConfigFile, CountsAndDelaysAboveTheirLimitAreRefused) {
+    const struct {
+        const char* section;
+        const char* key;
+        int32_t limit;
+        int32_t Settings::*field;
+    } cases[] = {
+        {"DEVICE", "PROGRAMFAILRETRY", 1000, &Settings::ProgramFailRetry},
+        {"OPTION", "MAXSTATECUNT", 3600, &Settings::MaxStateCount},
+        {"OPTION", "MAXSCANDEVICE", 1024, &Settings::MaxScanDevice},
+        {"DELAY", "MSEC", 3600000, &Settings::DelayMs},
+        {"OPTION", "ALLHIDCOMMANDDELAY", 1000, &Settings::AllHidCommandDelay},
+        {"OPTION", "WRITEFLASHDATADELAY", 1000, &Settings::WriteFlashDataDelay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string key = std::string("[") + c.section + "]\n" + c.key + "=";
+        FrameFixture f;
+        f.WriteConfig(key + std::to_string(c.limit) + "\n");
+        ReadAllSettings(f.frame);
+        EXPECT_EQ(f.frame.settings.*c.field, c.limit);
+
+        const Settings before = f.frame.settings;
+        f.WriteConfig(key + std::to_string(c.limit + 1) + "\n[MAIN]\nREPORTID=1\n");
+        try {
+            ReadAllSettings(f.frame);
+            ADD_FAILURE() << "accepted";
+        } catch (const SettingAboveLimit& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("[") + c.section + "] " + c.key + "=" +
+                                                     std::to_string(c.limit + 1) + " is above its limit of " +
+                                                     std::to_string(c.limit));
+        }
+        EXPECT_EQ(f.frame.settings.*c.field, before.*c.field) << "the field keeps its value";
+        EXPECT_EQ(f.frame.settings.ReportId, 0x5A) << "keys after the refused one stay";
+    }
+    FrameFixture f;
+    f.WriteConfig("[DEVICE]\nPROGRAMFAILRETRY=0x7FFFFFFF\n");
+    EXPECT_THROW(ReadAllSettings(f.frame), SettingAboveLimit);
+}
+
 TEST(ConfigFile, MissingKeysKeepTheEarlierRunsValuesButTablesEmpty) {
     FrameFixture f;
     f.WriteConfig(

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -123,12 +125,14 @@ TEST(VersionRecord, WritesFwVerAlsoWhenEmpty) {
     EXPECT_EQ(f.virtualHost.records.values.at("SOFTWARE\\NUV\\DRAV\\FWVer"), "");
 }
 
-TEST(VersionRecord, RefusedWriteIsTraced) {
+// Under "/S" nobody reads the window: the lost record is said on standard error too.
+TEST(VersionRecord, RefusedWriteIsTracedAndSaidOnStandardError) {
     FrameFixture f;
     f.virtualHost.records.failingKeys["SOFTWARE\\NUV\\DRAV"] = true;
     WriteFirmwareVersionRecord(f.frame, "x");
-    EXPECT_EQ(f.frame.diagnosticTrace.lines,
-              std::vector<std::string>{"Cannot write HKEY_LOCAL_MACHINE\\SOFTWARE\\NUV\\DRAV\\FWVer - access denied"});
+    const std::string line = "Cannot write HKEY_LOCAL_MACHINE\\SOFTWARE\\NUV\\DRAV\\FWVer - access denied";
+    EXPECT_EQ(f.frame.diagnosticTrace.lines, std::vector<std::string>{line});
+    EXPECT_EQ(f.virtualHost.system.stderrText, line + "\n");
 }
 
 TEST(PendingUpdateRecord, StandsBesideFwVerUntilRemoved) {
@@ -162,6 +166,30 @@ TEST(PendingUpdateRecord, ARefusingStoreIsTracedAndReadsAsPending) {
                                         "Cannot remove " + board + " - access denied",
                                         "Cannot read " + record +
                                             " - access denied: taken as an update not verified"}));
+}
+
+// A link left in place of an output (or planted, for a run as root to
+// overwrite another file) is replaced by the output; its target stays as it was.
+TEST(Outputs, ALinkInPlaceOfAnOutputIsReplacedAndItsTargetLeftAlone) {
+    FrameFixture f;
+    f.virtualHost.clock.SetStartTime({2026, 12, 9, 16, 5, 9});
+    const std::string target = f.folder.Write("target", "keep");
+    const char* outputs[] = {"NUVDRAVlog20261209160509.txt", "Mesaage.log", "flashbin.000"};
+    for (const char* name : outputs) {
+        std::error_code error;
+        std::filesystem::create_symlink(target, f.folder.Path(name), error);
+        if (error) GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
+    }
+    f.frame.operatorMessages.Append("Success");
+    f.frame.diagnosticTrace.Append("Find 1 NUV SensorHub.");
+    EXPECT_TRUE(SaveResultLog(f.frame));
+    SaveTraceFile(f.frame);
+    WriteReadBackDump(f.frame, std::vector<uint8_t>{1, 2, 3});
+    EXPECT_EQ(f.folder.Read("target"), "keep");
+    for (const char* name : outputs) EXPECT_FALSE(std::filesystem::is_symlink(f.folder.Path(name))) << name;
+    EXPECT_EQ(f.folder.Read("NUVDRAVlog20261209160509.txt"), "Success\r\n");
+    EXPECT_EQ(f.folder.Read("Mesaage.log"), "Find 1 NUV SensorHub.\r\n");
+    EXPECT_EQ(f.folder.Read("flashbin.000"), std::string("\x01\x02\x03", 3));
 }
 
 TEST(ReadBackDump, HoldsExactlyTheBytesInTheWorkingFolder) {

@@ -98,12 +98,17 @@ fs::path RecordFile(const std::string& stateHome, const std::string& valueName) 
     return fs::path(stateHome) / "NUVDravFlasher/registry/HKEY_LOCAL_MACHINE/SOFTWARE/NUV/DRAV" / valueName;
 }
 
+std::string OutputFile(const char* name, const std::string& tag) {
+    std::string file = name;
+    return tag.empty() ? file : file.insert(file.rfind('.'), "-" + tag);
+}
+
 // In the child: its folder, its output files, its record store, a time limit.
 [[noreturn]] void BecomeProgram(const std::string& folder, const std::vector<std::string>& args,
-                                const std::string& stateHome) {
+                                const std::string& stateHome, const std::string& tag) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    const int out = ::open(kStdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(kStderrFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = ::open(OutputFile(kStdoutFile, tag).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(OutputFile(kStderrFile, tag).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
     ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
     ::alarm(kRunLimitSeconds);
@@ -115,10 +120,8 @@ fs::path RecordFile(const std::string& stateHome, const std::string& valueName) 
     ::_exit(127);
 }
 
-ProgramRun Start(const std::string& folder, const std::vector<std::string>& args, const std::string& stateHome) {
+ProgramRun Wait(pid_t child) {
     ProgramRun run;
-    const pid_t child = ::fork();
-    if (child == 0) BecomeProgram(folder, args, stateHome);
     if (child < 0) {
         run.standardError = "fork failed";
         return run;
@@ -133,6 +136,17 @@ ProgramRun Start(const std::string& folder, const std::vector<std::string>& args
     run.exitCode = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status))
                                      : 128u + static_cast<uint32_t>(WTERMSIG(status));
     return run;
+}
+
+pid_t Fork(const std::string& folder, const std::vector<std::string>& args, const std::string& stateHome,
+           const std::string& tag) {
+    const pid_t child = ::fork();
+    if (child == 0) BecomeProgram(folder, args, stateHome, tag);
+    return child;
+}
+
+ProgramRun Start(const std::string& folder, const std::vector<std::string>& args, const std::string& stateHome) {
+    return Wait(Fork(folder, args, stateHome, ""));
 }
 
 #endif
@@ -168,6 +182,31 @@ ProgramRun RunPlacedProgram(const std::string& folder, const std::vector<std::st
     run.standardError += ReadWhole(fs::path(folder) / kStderrFile);
     return run;
 }
+
+#ifndef _WIN32
+
+namespace {
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+StartedProgram StartPlacedProgram(const std::string& folder, const std::vector<std::string>& args,
+                                  const std::string& stateHome, const std::string& tag) {
+    return {Fork(folder, args, stateHome, tag), folder, tag, NowMs()};
+}
+
+ProgramRun WaitForPlacedProgram(const StartedProgram& started) {
+    ProgramRun run = Wait(started.pid);
+    run.wallMs = NowMs() - started.startMs;
+    run.standardOutput = ReadWhole(fs::path(started.folder) / OutputFile(kStdoutFile, started.tag));
+    run.standardError += ReadWhole(fs::path(started.folder) / OutputFile(kStderrFile, started.tag));
+    return run;
+}
+
+#endif
 
 #ifdef _WIN32
 

@@ -31,6 +31,22 @@ void PlaceBuiltProgram(const std::string& folder);
 ProgramRun RunPlacedProgram(const std::string& folder, const std::vector<std::string>& args,
                             const std::string& stateHome);
 
+#ifndef _WIN32
+// A run of the placed program that goes on while the test acts (sends it a
+// signal, starts a second one). tag tells apart the output files of
+// several runs in one folder.
+struct StartedProgram {
+    int pid = -1;   // -1: it could not be started
+    std::string folder;
+    std::string tag;
+    double startMs = 0;
+};
+StartedProgram StartPlacedProgram(const std::string& folder, const std::vector<std::string>& args,
+                                  const std::string& stateHome, const std::string& tag);
+// Waits for it to end; what RunPlacedProgram would have returned.
+ProgramRun WaitForPlacedProgram(const StartedProgram& started);
+#endif
+
 // A value the program left beside its version record ("FWVer", or the
 // pending-update record "FWVerPending"): on Windows the registry value, the
 // same in both registry views, elsewhere the file under stateHome; nullopt

@@ -56,24 +56,39 @@ TEST(ProgramOptions, NoSlashSwitchMatchesThem) {
 }
 
 // A native host standing in for the real one: a virtual host on a temporary folder.
+// What the entry asked of the host's update lock, and what the lock answers.
+struct LockRecord {
+    UpdateLockState answer = UpdateLockState::Held;
+    std::vector<std::vector<std::string>> guarded;   // one entry per lock taken
+    int recoveries = 0;
+};
+
 struct FakeNativeHost : NativeHost {
-    FakeNativeHost(const std::string& folder, std::vector<std::string> args, std::optional<DeviceServices> devices)
-        : virtualHost(folder, std::move(args), devices) {}
+    FakeNativeHost(const std::string& folder, std::vector<std::string> args, std::optional<DeviceServices> devices,
+                   LockRecord& lock)
+        : virtualHost(folder, std::move(args), devices), lock(lock) {}
     Host& host() override { return virtualHost.host; }
+    UpdateLockResult LockUpdates(const std::vector<std::string>& guarded) override {
+        lock.guarded.push_back(guarded);
+        return {lock.answer, "the lock", "no rights"};
+    }
+    void RecoverDevices() override { ++lock.recoveries; }
     VirtualHost virtualHost;
+    LockRecord& lock;
 };
 
 struct EntryRig {
     TempFolder folder;
     int hostsMade = 0;
     std::ostringstream errors;
+    LockRecord lock;
 
     uint32_t Run(std::vector<std::string> args) {
         return RunWithProgramOptions(
             std::move(args),
             [this](std::vector<std::string> a, std::optional<DeviceServices> devices) {
                 ++hostsMade;
-                return std::make_unique<FakeNativeHost>(folder.path(), std::move(a), devices);
+                return std::make_unique<FakeNativeHost>(folder.path(), std::move(a), devices, lock);
             },
             errors);
     }
@@ -145,6 +160,16 @@ TEST(ProgramOptions, BadOptionOrDescriptionIsRefusedBeforeAnythingElse) {
         const std::string folder = rig.folder.MakeFolder("hub.ini");
         EXPECT_EQ(rig.Run({"--simulate=" + folder, "--virtual-time"}), kOptionsRefused);
         EXPECT_EQ(rig.errors.str(), "Simulated device description \"" + folder + "\": cannot be read\n");
+    }
+    {
+        // A real-time run meets real signals; scheduled close requests are for virtual time.
+        EntryRig rig;
+        const std::string file = rig.folder.Write("hub.ini", "[SIMULATION]\nCLOSEAT=5000\n");
+        EXPECT_EQ(rig.Run({"--simulate=" + file}), kOptionsRefused);
+        EXPECT_EQ(rig.errors.str(), "Simulated device description \"" + file +
+                                        "\": [SIMULATION] CLOSEAT needs --virtual-time; a real-time run is stopped "
+                                        "with a signal\n");
+        EXPECT_EQ(rig.hostsMade, 0);
     }
     EntryRig rig;
     EXPECT_EQ(rig.Run({"--bogus"}), kOptionsRefused);
@@ -248,6 +273,70 @@ TEST(ProgramOptions, HostileDescriptionIsRefusedAndWritesNothing) {
         HostileRig rig;
         rig.ExpectRefused(c.content, c.line);
     }
+}
+
+// A second update while one runs ends at once with 43 (mapped by
+// RETURNCODETYPE like any code), one line on standard error, and no file
+// touched: not even the simulated hub's flash is created.
+TEST(ProgramOptions, AnotherUpdateRunningEndsTheRunAtOnce) {
+    const struct {
+        const char* name;
+        std::string config;
+        bool simulate;
+        uint32_t exitCode;
+    } cases[] = {
+        {"the machine's devices", "", false, 43},
+        {"a simulated hub", "", true, 43},
+        {"RETURNCODETYPE 1", "[OPTION]\nRETURNCODETYPE=1\n", false, 3},
+        {"RETURNCODETYPE unreadable", "[OPTION]\nRETURNCODETYPE=one\n", true, 43},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryRig rig;
+        rig.lock.answer = UpdateLockState::Busy;
+        if (!c.config.empty()) rig.folder.Write("DRAV.ini", c.config);
+        rig.folder.MakeFolder("sim");
+        const std::string description = rig.folder.Write("sim/hub.ini", "[DEVICE1]\nFLASHFILE=hub.img\n");
+        std::vector<std::string> args{"/S"};
+        if (c.simulate) args.push_back("--simulate=" + description);
+        const auto before = Tree(rig.folder.path());
+        EXPECT_EQ(rig.Run(args), c.exitCode);
+        EXPECT_EQ(rig.errors.str(), "Another update is running (it holds the lock); this run did nothing.\n");
+        EXPECT_EQ(Tree(rig.folder.path()), before);
+        EXPECT_EQ(rig.lock.recoveries, 0) << "the running update's devices are not ours";
+    }
+}
+
+// The machine's lock for its devices, and then the devices a killed run left
+// off are recovered; a simulated hub's lock guards the files it keeps, and a
+// hub that keeps none needs none. A lock that cannot be made stops nothing.
+TEST(ProgramOptions, TheLockGuardsTheMachineOrTheSimulatedHubsFiles) {
+    {
+        EntryRig rig;
+        EXPECT_EQ(rig.Run({"/S"}), 34u);
+        EXPECT_EQ(rig.lock.guarded, std::vector<std::vector<std::string>>{{}});
+        EXPECT_EQ(rig.lock.recoveries, 1);
+    }
+    {
+        EntryRig rig;
+        rig.folder.MakeFolder("sim");
+        const std::string description = rig.folder.Write(
+            "sim/hub.ini", "[SIMULATION]\nTRAFFIC=t.log\n[DEVICE1]\nFLASHFILE=hub.img\nMODE=ABSENT\n");
+        rig.Run({"/S", "--simulate=" + description, "--virtual-time"});
+        EXPECT_EQ(rig.lock.guarded, (std::vector<std::vector<std::string>>{
+                                        {rig.folder.Path("sim/t.log"), rig.folder.Path("sim/hub.img")}}));
+        EXPECT_EQ(rig.lock.recoveries, 0);
+    }
+    {
+        EntryRig rig;
+        const std::string description = rig.folder.Write("hub.ini", "[DEVICE1]\nMODE=ABSENT\n");
+        rig.Run({"/S", "--simulate=" + description, "--virtual-time"});
+        EXPECT_TRUE(rig.lock.guarded.empty());
+    }
+    EntryRig rig;
+    rig.lock.answer = UpdateLockState::Unavailable;
+    EXPECT_EQ(rig.Run({"/S"}), 34u);
+    EXPECT_EQ(rig.errors.str(), "Cannot take the update lock the lock - no rights; the run goes on without it.\n");
 }
 
 // Another name for a protected file is still that file.

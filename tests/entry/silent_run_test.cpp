@@ -35,6 +35,7 @@ TEST(SilentRun, EveryRunEndsWithADocumentedCode) {
         {"malformed configuration", "[OPTION]\nMAXSTATECUNT=ten\n", true, true, 37},
         {"malformed configuration, RETURNCODETYPE 1", "[OPTION]\nRETURNCODETYPE=1\nMAXSTATECUNT=ten\n", true,
          true, 3},
+        {"a wait above its limit", "[DELAY]\nMSEC=3600001\n", true, true, 37},
         {"CLOSEAPP 0 is overridden", "[CLOSEAPP]\nPASS=0\nFAIL=0\n", true, false, 1},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+
 #include "platform/file_record_store.h"
+#include "platform/native_file_system.h"
 #include "platform/temp_folder.h"
 
 namespace nuv {
@@ -10,7 +14,8 @@ using testing::TempFolder;
 
 TEST(FileRecordStore, KeepsEachValueAsAFileUnderItsKeyFolders) {
     TempFolder folder;
-    FileRecordStore store(folder.Path("HKLM"));
+    const auto files = MakeNativeFileSystem();
+    FileRecordStore store(folder.Path("HKLM"), *files);
     std::string reason;
     ASSERT_TRUE(store.WriteString("SOFTWARE\\NUV\\DRAV", "FWVer", "a longer first version", reason)) << reason;
     ASSERT_TRUE(store.WriteString("SOFTWARE\\NUV\\DRAV", "FWVer", "1.07\n", reason)) << reason;
@@ -22,7 +27,8 @@ TEST(FileRecordStore, KeepsEachValueAsAFileUnderItsKeyFolders) {
 
 TEST(FileRecordStore, ReadsAndRemovesAValueWithoutTouchingItsNeighbours) {
     TempFolder folder;
-    FileRecordStore store(folder.Path("HKLM"));
+    const auto files = MakeNativeFileSystem();
+    FileRecordStore store(folder.Path("HKLM"), *files);
     const std::string key = "SOFTWARE\\NUV\\DRAV";
     std::string value = "untouched";
     std::string reason;
@@ -46,9 +52,10 @@ TEST(FileRecordStore, ReadsAndRemovesAValueWithoutTouchingItsNeighbours) {
 // A value that is not a file cannot be read or removed: never taken as absent.
 TEST(FileRecordStore, AValueThatIsNotAFileIsAFailureWithAReason) {
     TempFolder folder;
+    const auto files = MakeNativeFileSystem();
     folder.MakeFolder("HKLM/SOFTWARE/NUV/DRAV/FWVerPending");
     folder.Write("HKLM/SOFTWARE/NUV/DRAV/FWVerPending/inside", "x");
-    FileRecordStore store(folder.Path("HKLM"));
+    FileRecordStore store(folder.Path("HKLM"), *files);
     std::string value;
     std::string reason;
     EXPECT_EQ(store.ReadString("SOFTWARE\\NUV\\DRAV", "FWVerPending", value, reason), RecordRead::Failed);
@@ -60,6 +67,7 @@ TEST(FileRecordStore, AValueThatIsNotAFileIsAFailureWithAReason) {
 
 TEST(FileRecordStore, RefusesWhatItCannotStoreWithAReason) {
     TempFolder folder;
+    const auto files = MakeNativeFileSystem();
     folder.Write("blocked", "a file where a key folder should go");
     const struct {
         std::string root, key, value;
@@ -70,7 +78,7 @@ TEST(FileRecordStore, RefusesWhatItCannotStoreWithAReason) {
         {folder.Path("blocked"), "SOFTWARE\\NUV\\DRAV", "FWVer"},
     };
     for (const auto& c : cases) {
-        FileRecordStore store(c.root);
+        FileRecordStore store(c.root, *files);
         std::string reason;
         EXPECT_FALSE(store.WriteString(c.key, c.value, "v", reason)) << c.key;
         EXPECT_FALSE(reason.empty());
@@ -78,7 +86,7 @@ TEST(FileRecordStore, RefusesWhatItCannotStoreWithAReason) {
     // Names that would leave the root are refused for reading and removing too.
     for (const auto& c : cases) {
         if (c.root != folder.Path("HKLM")) continue;
-        FileRecordStore store(c.root);
+        FileRecordStore store(c.root, *files);
         std::string value;
         std::string reason;
         EXPECT_EQ(store.ReadString(c.key, c.value, value, reason), RecordRead::Failed) << c.key;
@@ -86,6 +94,28 @@ TEST(FileRecordStore, RefusesWhatItCannotStoreWithAReason) {
         EXPECT_FALSE(reason.empty());
     }
     EXPECT_FALSE(folder.Exists("x"));
+}
+
+// A link in place of a value, or of the file written beside it, is replaced;
+// its target is left untouched.
+TEST(FileRecordStore, NeverWritesThroughALink) {
+    TempFolder folder;
+    const auto files = MakeNativeFileSystem();
+    const std::string target = folder.Write("target", "keep");
+    folder.MakeFolder("HKLM/SOFTWARE/NUV/DRAV");
+    std::error_code error;
+    for (const char* name : {"FWVer", "FWVerPending.new"}) {
+        std::filesystem::create_symlink(target, folder.Path(std::string("HKLM/SOFTWARE/NUV/DRAV/") + name), error);
+        if (error) GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
+    }
+    FileRecordStore store(folder.Path("HKLM"), *files);
+    std::string reason;
+    ASSERT_TRUE(store.WriteString("SOFTWARE\\NUV\\DRAV", "FWVer", "1.07", reason)) << reason;
+    ASSERT_TRUE(store.WriteString("SOFTWARE\\NUV\\DRAV", "FWVerPending", "1.10", reason)) << reason;
+    EXPECT_EQ(folder.Read("target"), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.Path("HKLM/SOFTWARE/NUV/DRAV/FWVer")));
+    EXPECT_EQ(folder.Read("HKLM/SOFTWARE/NUV/DRAV/FWVer"), "1.07");
+    EXPECT_EQ(folder.Read("HKLM/SOFTWARE/NUV/DRAV/FWVerPending"), "1.10");
 }
 
 }  // namespace

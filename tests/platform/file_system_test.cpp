@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/folder_listing.h"
 #include "app/frame_fixture.h"
@@ -63,6 +65,41 @@ TEST(NativeFileSystem, KindsReadsWritesAndLists) {
     EXPECT_FALSE(files->RemoveFile(sub, reason));
     EXPECT_NE(reason, "");
     EXPECT_EQ(files->KindOf(sub), PathKind::Folder);
+}
+
+// An output never writes through a link in its place: the link is replaced
+// by the file, and what it pointed to is left as it was (or absent).
+TEST(NativeFileSystem, WritingReplacesALinkAndLeavesItsTargetAlone) {
+    const struct {
+        const char* name;
+        const char* target;   // relative to the folder
+        bool folder;
+    } cases[] = {
+        {"to a file", "target.txt", false},
+        {"to nothing", "absent.txt", false},
+        {"to a folder", "sub", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const auto files = MakeNativeFileSystem();
+        folder.Write("target.txt", "keep");
+        folder.MakeFolder("sub");
+        const std::string link = folder.Path("Mesaage.log");
+        std::error_code error;
+        if (c.folder)
+            std::filesystem::create_directory_symlink(folder.Path(c.target), link, error);
+        else
+            std::filesystem::create_symlink(folder.Path(c.target), link, error);
+        if (error) GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
+        std::string reason;
+        ASSERT_TRUE(files->WriteWholeFile(link, "trace", reason)) << reason;
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(Read(*files, link), "trace");
+        EXPECT_EQ(folder.Read("target.txt"), "keep");
+        EXPECT_FALSE(folder.Exists("absent.txt"));
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path("sub")));
+    }
 }
 
 TEST(RefusingFileSystem, RefusesWhatTheTestAsksAndPassesTheRest) {

@@ -56,9 +56,13 @@ TEST(ProcedureEpilogue, ShowsLogsAndClosesAsConfigured) {
         testing::ProcedureRig rig(sim::DefaultHubConfig(sim::Family::Default, sim::HubMode::Flash));
         rig.frame.exitCode = 99;
         rig.frame.operatorMessages.Append("earlier line");
+        rig.frame.settings.DelayMs = 600;
         if (c.settings) c.settings(rig.frame.settings);
+        const uint32_t start = rig.now();
 
         ProcedureEpilogue(rig.context, c.verified, c.procedure, kVersions);
+
+        EXPECT_EQ(rig.now() - start, c.verified ? 301u : 0u) << "a verified result is shown for MSEC / 2, to its first tick past";
 
         EXPECT_TRUE(rig.window.systemMenu);
         EXPECT_EQ(rig.ResultLog(), c.log);
@@ -90,6 +94,43 @@ TEST(ReturnToApplication, RemovesTheConfiguredNodesRescansAndReconnects) {
         EXPECT_EQ(rig.session.connectionState, ConnectionState::Application);
         EXPECT_EQ(rig.window.connections,
                   (std::vector<ConnectOutcome>{ConnectOutcome::NotConnected, ConnectOutcome::SizeRejected}));
+    }
+}
+
+// The hand-back pauses for the device to leave and come back: 1000 ms after
+// the finishing request when the nodes are removed and rescanned, MSEC after
+// the disconnection, and MSEC / 2 after the removal and after the rescan;
+// REMOVERESCAN 0 leaves out the removal and its pauses. Each pause ends at
+// the first tick past it.
+TEST(ReturnToApplication, PausesForTheDeviceAsConfigured) {
+    const struct {
+        int32_t removeRescan;
+        uint32_t msecShare;   // how much longer the hand-back takes per ms of MSEC
+        uint32_t rescans;
+    } cases[] = {{1, 2, 1}, {0, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removeRescan);
+        std::vector<uint32_t> durations;
+        for (int32_t delayMs : {1200, 1800}) {
+            testing::ProcedureRig rig(sim::DefaultHubConfig(sim::Family::Default, sim::HubMode::Flash));
+            rig.ConnectFlash({});
+            rig.frame.settings.RemoveRescan = c.removeRescan;
+            rig.frame.settings.DelayMs = delayMs;
+            const uint32_t start = rig.now();
+
+            ReturnToApplication(rig.context);
+
+            durations.push_back(rig.now() - start);
+            const auto sets = rig.rig.hub.traffic().Successful(sim::Direction::Set);
+            ASSERT_FALSE(sets.empty());
+            EXPECT_EQ(sets[0].payload(0), wire::kFinishFlash);
+            ASSERT_EQ(sets.size(), 2u);
+            const uint32_t removal = c.removeRescan != 0 ? 1001 + 2 * (delayMs / 2 + 1) : 0;
+            EXPECT_GE(sets[1].tick - sets[0].tick, removal + delayMs + 1) << "the application connection after every pause";
+            EXPECT_EQ(rig.rig.hub.Rescans(), c.rescans);
+            EXPECT_EQ(rig.session.connectionState, ConnectionState::Application);
+        }
+        EXPECT_EQ(durations[1] - durations[0], 600 * c.msecShare);   // the pauses alone grew
     }
 }
 

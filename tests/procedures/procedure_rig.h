@@ -100,6 +100,7 @@ struct ProcedureRig {
     }
 
     sim::SimDevice& device() { return rig.hub.device(0); }
+    uint32_t now() { return rig.virtualHost.clock.TickCount(); }
     std::vector<uint8_t>& flash() { return device().flash(); }
     std::vector<std::string>& messages() { return frame.operatorMessages.lines; }
     std::vector<std::string>& trace() { return frame.diagnosticTrace.lines; }

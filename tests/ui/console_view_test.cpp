@@ -5,7 +5,9 @@
 #include <string>
 
 #include "entry/console_run.h"
+#include "ui/event_dispatch.h"
 #include "ui/program_fixture.h"
+#include "ui/window_control.h"
 
 namespace nuv {
 namespace {
@@ -64,6 +66,31 @@ TEST(ConsoleView, FinishEndsTheProgressLineWithTheExitCode) {
     f.program->form.progressPosition = 100;
     f.view.Finish(16);
     EXPECT_EQ(f.errors(), Bar(100) + "\nExit code: 16\n");
+}
+
+// Ctrl+C or a service stop in the middle of a write is answered at once,
+// each time, and the close waits for the procedure's end.
+TEST(ConsoleView, ACloseRequestDuringAProcedureIsAnsweredAndWaits) {
+    Console f;
+    f.program->form.progressPosition = 40;
+    f.view.Refresh();
+    f.errors().clear();
+    f.program->procedures.active = true;
+    const WindowEvent close{EventKind::CloseRequest, 0, "", 0};
+    for (int request = 0; request < 2; ++request) {
+        DispatchWindowEvent(*f.program, close);
+        f.view.Refresh();
+    }
+    const std::string line = "finishing the update first; stopping now would leave the device unusable\n";
+    EXPECT_EQ(f.errors(), kClear + line + Bar(40) + kClear + line + Bar(40));
+    EXPECT_FALSE(f.program->form.closed);
+
+    f.errors().clear();
+    f.program->procedures.active = false;
+    CloseWhenPending(*f.program);
+    f.view.Refresh();
+    EXPECT_TRUE(f.program->form.closed);
+    EXPECT_EQ(f.errors(), "") << "a close outside a procedure needs no answer";
 }
 
 TEST(RunWithConsoleView, ShowsTheRunUnlessTheWindowIsHidden) {

@@ -36,6 +36,8 @@ public:
                 records,            streams,            virtualHost_.files,
                 virtualHost_.host.devices, std::move(args), folder, folder} {}
     Host& host() override { return host_; }
+    // Every run has a folder, and so a simulated device, of its own.
+    UpdateLockResult LockUpdates(const std::vector<std::string>&) override { return {}; }
 
 private:
     VirtualHost virtualHost_;

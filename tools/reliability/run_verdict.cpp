@@ -37,6 +37,7 @@ const std::vector<DocumentedCode>& Table() {
          {"The device is in flash mode: its firmware version cannot be read, so the update image cannot be chosen "
           "by version."}},
         {42, Log::OneOf, {"A parameter image cannot be written in docking mode."}},
+        {43, Log::None, {}},
         {161, Log::None, {}},
         {162, Log::None, {}},
         {163, Log::None, {}},

@@ -1,9 +1,14 @@
 // The event loop of a native Linux run: the shared TimerLoop, blocking in
-// poll() until the next due timer or the operator's Ctrl+C. Linux has no
-// title bar to close the window with; the first SIGINT is the operator's
-// close request, handled like the title bar's at the next pass over the
-// pending events, and a second one ends the process as usual. Ctrl+C is
-// caught only while the loop runs.
+// poll() until the next due timer or a signal. Linux has no title bar to
+// close the window with: SIGINT (the operator's Ctrl+C), SIGTERM (a service
+// manager or deployment agent stopping the job) and SIGHUP (the terminal
+// closed) are each a close request, handled like the title bar's at the next
+// pass over the pending events, so a running procedure is never cut off and
+// the closing sequence always runs. Every further request is one too: only
+// SIGKILL ends the process mid-write. SIGPIPE (a closed pipe on standard
+// output or error, e.g. a pager that the same Ctrl+C ended) ends nothing:
+// the write fails instead. They are caught from the loop's creation to its
+// destruction, which leaves the signal mask and dispositions as it found them.
 #pragma once
 
 #include <csignal>
@@ -14,24 +19,21 @@ namespace nuv {
 
 class PosixEventLoop : public TimerLoop {
 public:
-    explicit PosixEventLoop(Clock& clock) : TimerLoop(clock) {}
-    ~PosixEventLoop() override { StopCatching(); }
+    explicit PosixEventLoop(Clock& clock);
+    ~PosixEventLoop() override;
     PosixEventLoop(const PosixEventLoop&) = delete;
     PosixEventLoop& operator=(const PosixEventLoop&) = delete;
 
     void HandlePendingEvents() override;
-    void RunUntilClosed() override;
 
 protected:
     void BlockFor(uint32_t ms) override;
 
 private:
-    // A SIGINT that arrived becomes a close request due now.
-    void TakeInterrupt();
-    void StartCatching();
-    void StopCatching();
+    // Each close signal that arrived becomes a close request due now.
+    void TakeSignals();
 
-    int signalFd_ = -1;         // SIGINT, read instead of delivered while catching
+    int signalFd_ = -1;         // the caught signals, read instead of delivered
     sigset_t previousMask_{};
 };
 

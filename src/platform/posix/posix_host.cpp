@@ -11,7 +11,8 @@
 #include "platform/native_file_system.h"
 #include "platform/native_host.h"
 #include "platform/posix/access_refusals.h"
-#include "platform/posix/hidraw_hid_services.h"
+#include "platform/posix/flock_update_lock.h"
+#include "platform/posix/linux_hid_services.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_event_loop.h"
 #include "platform/posix/posix_system_services.h"
@@ -57,15 +58,33 @@ public:
     PosixHost(std::vector<std::string> args, std::optional<DeviceServices> devices)
         : loop_(clock_),
           profiles_(*files_),
-          records_(RecordRoot(ExecutableFolder())),
+          records_(RecordRoot(ExecutableFolder()), *files_),
           host_{clock_, loop_, profiles_, records_, system_, *files_,
                 devices ? *devices : DeviceServices{hid_, deviceTree_},
                 std::move(args), ExecutableFolder(), WorkingFolder()} {}
 
     Host& host() override { return host_; }
     bool ErrorsOnTerminal() const override { return isatty(STDERR_FILENO) == 1; }
+    void ReleaseDevices() override {
+        hid_.CloseAll();
+        deviceTree_.AuthorizeRemoved();
+    }
+
+    UpdateLockResult LockUpdates(const std::vector<std::string>& guarded) override {
+        std::vector<std::string> files;
+        for (const std::string& file : guarded) files.push_back(LockFileFor(file));
+        if (guarded.empty()) {
+            const std::string machine = MachineLockFile();
+            if (machine.empty()) return {UpdateLockState::Unavailable, "/run/lock", "no folder for a lock file"};
+            files.push_back(machine);
+        }
+        return lock_.Take(files);
+    }
+    void RecoverDevices() override { deviceTree_.AuthorizeLeftByEarlierRun(); }
 
 private:
+    // First, so it is released last, once the devices are authorised again.
+    FlockUpdateLock lock_;
     PosixClock clock_;
     // Headless: timers and the operator's Ctrl+C, so the loop blocks until the next one.
     PosixEventLoop loop_;
@@ -74,9 +93,10 @@ private:
     FileRecordStore records_;
     PosixSystemServices system_;
     AccessRefusals refusals_{[this](const std::string& line) { system_.WriteStderr(line); }};
-    // The sensor hubs through hidraw and the USB devices through udev.
-    HidrawHidServices hid_{refusals_};
-    UdevDeviceTreeServices deviceTree_{refusals_};
+    // The sensor hubs through hidraw or libusb, the USB devices through udev.
+    LinuxHidServices hid_{clock_, refusals_};
+    UdevDeviceTreeServices deviceTree_{refusals_, SwitchedOffRecord(SwitchedOffRecordFile(ExecutableFolder())),
+                                       [this](const std::string& line) { system_.WriteStderr(line); }};
     Host host_;
 };
 

@@ -1,37 +1,26 @@
 #include "platform/posix/udev_device_tree_services.h"
 
 #include <fcntl.h>
-#include <libudev.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "platform/posix/system_error_numbers.h"
+#include "platform/posix/udev_handles.h"
 #include "platform/posix/usb_hardware_ids.h"
 
 namespace nuv {
 
 namespace {
 
-struct UdevUnref {
-    void operator()(udev* u) const { udev_unref(u); }
-    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
-    void operator()(udev_device* d) const { udev_device_unref(d); }
-};
-template <typename T>
-using UdevPtr = std::unique_ptr<T, UdevUnref>;
-
-std::string Text(const char* value) { return value != nullptr ? value : ""; }
-
 // The udev property (from the usb_id builtin), else the kernel's attribute.
 std::optional<uint16_t> UsbNumber(udev_device* device, const char* property, const char* attribute) {
-    if (const std::optional<uint16_t> number = ParseHex16(Text(udev_device_get_property_value(device, property))))
+    if (const std::optional<uint16_t> number = ParseHex16(UdevText(udev_device_get_property_value(device, property))))
         return number;
-    return ParseHex16(Text(udev_device_get_sysattr_value(device, attribute)));
+    return ParseHex16(UdevText(udev_device_get_sysattr_value(device, attribute)));
 }
 
 std::vector<std::string> HardwareIdsOf(udev_device* device) {
@@ -44,7 +33,7 @@ std::vector<std::string> HardwareIdsOf(udev_device* device) {
 
 // A de-authorised device is no longer present in the Windows sense: its
 // interfaces are gone until it is authorised again.
-bool Deauthorized(udev_device* device) { return Text(udev_device_get_sysattr_value(device, "authorized")) == "0"; }
+bool Deauthorized(udev_device* device) { return UdevText(udev_device_get_sysattr_value(device, "authorized")) == "0"; }
 
 std::vector<uint8_t> MultiString(const std::vector<std::string>& ids) {
     std::vector<uint8_t> bytes;
@@ -88,7 +77,7 @@ DeviceInfoSet UdevDeviceTreeServices::GetDeviceSet() {
         const UdevPtr<udev_device> device(
             udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
         if (!device || Deauthorized(device.get())) continue;
-        nodes.push_back({Text(udev_device_get_syspath(device.get())), HardwareIdsOf(device.get())});
+        nodes.push_back({UdevText(udev_device_get_syspath(device.get())), HardwareIdsOf(device.get())});
     }
     const DeviceInfoSet set = nextSet_++;
     sets_[set] = std::move(nodes);
@@ -143,19 +132,44 @@ bool UdevDeviceTreeServices::WriteAuthorized(const std::string& syspath, bool au
     return Fail(WindowsErrorFromErrno(error));
 }
 
+// Listed first: a device switched off and not listed would stay off for
+// good if the run were killed now.
 bool UdevDeviceTreeServices::RemoveDevice(DeviceInfoSet set, const DeviceInfoData& member) {
     const Node* node = FindMember(set, member);
     if (node == nullptr) return false;
+    const bool listed = std::find(removed_.begin(), removed_.end(), node->syspath) != removed_.end();
+    std::vector<std::string> off = removed_;
+    if (!listed) off.push_back(node->syspath);
+    if (!Record(off)) return Fail(kErrorAccessDenied);
     int error = 0;
-    if (!WriteAuthorized(node->syspath, false, error)) return false;
-    if (std::find(removed_.begin(), removed_.end(), node->syspath) == removed_.end())
-        removed_.push_back(node->syspath);
-    return true;
+    const bool removed = WriteAuthorized(node->syspath, false, error);
+    if (removed) removed_ = std::move(off);
+    if (!removed && !listed) Record(removed_);
+    return removed;
+}
+
+bool UdevDeviceTreeServices::Record(const std::vector<std::string>& syspaths) {
+    std::string reason;
+    if (record_.Save(syspaths, reason)) return true;
+    const std::string file = record_.file().empty() ? "the list of switched-off devices" : record_.file();
+    if (say_) say_("Cannot write " + file + " - " + reason + "; no device is switched off without it.\n");
+    return false;
+}
+
+void UdevDeviceTreeServices::AuthorizeLeftByEarlierRun() {
+    for (const std::string& syspath : record_.Load()) {
+        if (std::find(removed_.begin(), removed_.end(), syspath) != removed_.end()) continue;
+        removed_.push_back(syspath);
+        if (say_) say_("Switching on again the USB device " + syspath + ", which an earlier run left off.\n");
+    }
+    AuthorizeRemoved();
 }
 
 void UdevDeviceTreeServices::DestroyDeviceSet(DeviceInfoSet set) { sets_.erase(set); }
 
 bool UdevDeviceTreeServices::AuthorizeRemoved() {
+    // Nothing switched off: the record, which may be an earlier run's, is not this run's to change.
+    if (removed_.empty()) return true;
     bool all = true;
     std::vector<std::string> left;
     for (const std::string& syspath : removed_) {
@@ -165,6 +179,7 @@ bool UdevDeviceTreeServices::AuthorizeRemoved() {
         left.push_back(syspath);
     }
     removed_ = std::move(left);
+    Record(removed_);
     return all;
 }
 

@@ -3,17 +3,21 @@
 // Removing a node de-authorises the USB device through its sysfs attribute
 // `authorized`, so the kernel lets go of its interfaces; the rescan
 // authorises the devices removed that way again, and the kernel enumerates
-// them anew. Results and failure numbers are those of SetupAPI and the
-// Configuration Manager.
+// them anew. The devices switched off are listed in a record before they are
+// (platform/posix/switched_off_record.h), so that a run that is killed in
+// between leaves them to the next one. Results and failure numbers are those
+// of SetupAPI and the Configuration Manager.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/device_tree_services.h"
 #include "platform/posix/access_refusals.h"
+#include "platform/posix/switched_off_record.h"
 
 namespace nuv {
 
@@ -23,11 +27,19 @@ constexpr uint32_t kCrAccessDenied = 0x33;
 
 class UdevDeviceTreeServices : public DeviceTreeServices {
 public:
-    explicit UdevDeviceTreeServices(AccessRefusals& refusals) : refusals_(refusals) {}
+    using Writer = std::function<void(const std::string& line)>;
+    // record: where the devices switched off are listed; say: standard error.
+    UdevDeviceTreeServices(AccessRefusals& refusals, SwitchedOffRecord record, Writer say)
+        : refusals_(refusals), record_(std::move(record)), say_(std::move(say)) {}
     // Devices this program de-authorised and no rescan brought back are
     // authorised again: a run that ends between removal and rescan must not
     // leave the sensor hub switched off.
     ~UdevDeviceTreeServices() override;
+
+    // Authorises the devices that the record lists, left switched off by an
+    // earlier run that was killed, and says so. Only while no other run can
+    // be switching devices off (the update lock is held).
+    void AuthorizeLeftByEarlierRun();
     UdevDeviceTreeServices(const UdevDeviceTreeServices&) = delete;
     UdevDeviceTreeServices& operator=(const UdevDeviceTreeServices&) = delete;
 
@@ -45,6 +57,9 @@ public:
 
     // The sysfs paths of the devices de-authorised and not yet authorised again.
     const std::vector<std::string>& removed() const { return removed_; }
+    // Authorises every device removed before; false when one could not be.
+    // The record keeps those that stay off.
+    bool AuthorizeRemoved();
 
 private:
     struct Node {
@@ -56,10 +71,12 @@ private:
     const Node* FindMember(DeviceInfoSet set, const DeviceInfoData& member);
     // Writes "0" or "1" to the device's `authorized`; on failure sets the last error.
     bool WriteAuthorized(const std::string& syspath, bool authorized, int& error);
-    // Authorises every device removed before; false when one could not be.
-    bool AuthorizeRemoved();
+    // Lists these devices as switched off; false, said once, when that cannot be done.
+    bool Record(const std::vector<std::string>& syspaths);
 
     AccessRefusals& refusals_;
+    SwitchedOffRecord record_;
+    Writer say_;
     std::map<DeviceInfoSet, std::vector<Node>> sets_;
     std::vector<std::string> removed_;
     uintptr_t nextSet_ = 1;

@@ -81,9 +81,21 @@ public:
         }
     }
 
+    // An output never writes through a link: a symbolic link or junction in
+    // its place (a reparse point) is replaced by the file itself, and its
+    // target is left untouched. Opened as a reparse point, a link that
+    // appears meanwhile is not followed either.
     bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) override {
-        FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
+        DWORD disposition = CREATE_ALWAYS;
+        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryA(path.c_str())
+                                                                          : ::DeleteFileA(path.c_str());
+            if (!removed) return Fail(reason, ::GetLastError());
+            disposition = CREATE_NEW;
+        }
+        FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!file.valid()) return Fail(reason, ::GetLastError());
         while (!bytes.empty()) {
             const DWORD part = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());

@@ -13,6 +13,7 @@
 #include "platform/win32/win32_paths.h"
 #include "platform/win32/win32_profile_reader.h"
 #include "platform/win32/win32_system_services.h"
+#include "platform/win32/win32_update_lock.h"
 #include "platform/win32/win32_window_view.h"
 
 namespace nuv {
@@ -28,7 +29,16 @@ public:
 
     Host& host() override { return host_; }
 
+    UpdateLockResult LockUpdates(const std::vector<std::string>& guarded) override {
+        std::vector<std::string> names;
+        if (guarded.empty()) names.push_back(MachineLockName());
+        for (const std::string& file : guarded) names.push_back(LockNameFor(file));
+        return lock_.Take(names);
+    }
+
 private:
+    // First, so it is released last, after everything else let go of the devices.
+    Win32UpdateLock lock_;
     Win32Clock clock_;
     Win32WindowView view_;
     Win32EventLoop loop_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,8 +136,9 @@ TEST_F(LinuxDeviceServices, RefusedNodeIsNamedOnceWithTheMissingPermission) {
     EXPECT_EQ(m->session.deviceTable.MatchedCount, 0);
     EXPECT_EQ(m->system.stderrText,
               "Access to /dev/hidraw0 refused: read and write permission is missing. Install the udev rule "
-              "udev/70-nuvdrav-sensorhub.rules and add the user to the group 'nuvdrav' (see README), or run "
-              "as root.\n");
+              "udev/70-nuvdrav-sensorhub.rules (see README): it gives the sensor hub's device files to the "
+              "desktop's user and to the group 'nuvdrav', its `authorized` attribute to the group; or run as "
+              "root.\n");
 }
 
 TEST_F(LinuxDeviceServices, RemovalDeauthorisesTheUsbDeviceAndTheRescanBringsItBack) {
@@ -151,6 +153,9 @@ TEST_F(LinuxDeviceServices, RemovalDeauthorisesTheUsbDeviceAndTheRescanBringsItB
     EXPECT_EQ(m->machine.Authorized(0), "0");
     EXPECT_EQ(m->machine.Authorized(1), "0");
     EXPECT_EQ(m->machine.Authorized(2), "1");
+    // Listed while they are off, for the next run should this one be killed.
+    EXPECT_EQ(m->state.Read("switched-off-devices"),
+              m->machine.HubUsbSyspath(0) + "\n" + m->machine.HubUsbSyspath(1) + "\n");
     m->Pass(1);
     uint8_t payload[4] = {};
     m->trace().clear();
@@ -168,10 +173,40 @@ TEST_F(LinuxDeviceServices, RemovalDeauthorisesTheUsbDeviceAndTheRescanBringsItB
     EXPECT_EQ(m->messages(), Lines{"Rescan Device Manager!"});
     EXPECT_EQ(m->machine.Authorized(0), "1");
     EXPECT_TRUE(m->deviceTree.removed().empty());
+    EXPECT_FALSE(m->state.Exists("switched-off-devices"));
     m->Pass(1);
     CloseAllDevices(m->session);
     OpenMatchingDevices(m->session, {0xFF83, 0x80});
     EXPECT_EQ(m->session.deviceTable.MatchedCount, 3);
+}
+
+// An internal hub cannot be plugged in again: what a killed run left off,
+// the next run switches on again, and what cannot be listed is not switched off.
+TEST_F(LinuxDeviceServices, DevicesAKilledRunLeftOffAreSwitchedOnByTheNext) {
+    m->AddHub(Hub(0x5150));
+    m->AddHub(Hub(0x5160));
+    const std::string left = m->machine.HubUsbSyspath(1);
+    std::ofstream(left + "/authorized") << "0";
+    m->machine.Sync();
+    ASSERT_EQ(m->machine.Authorized(1), "0");
+    m->state.Write("switched-off-devices", left + "\n");
+
+    m->deviceTree.AuthorizeLeftByEarlierRun();
+    EXPECT_EQ(m->machine.Authorized(1), "1");
+    EXPECT_EQ(m->system.stderrText, "Switching on again the USB device " + left + ", which an earlier run left off.\n");
+    EXPECT_FALSE(m->state.Exists("switched-off-devices"));
+}
+
+TEST(LinuxDeviceTree, NoDeviceIsSwitchedOffThatCannotBeListed) {
+    if (const std::string reason = testing::UmockdevUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
+    LinuxSession f;
+    f.AddHub(Hub(0x5150));
+    f.state.MakeFolder("switched-off-devices");   // a folder where the list goes: it cannot be written
+    RemoveMatchingDevices(f.session, "USB\\VID_1EE9&PID_5150");
+    EXPECT_EQ(f.machine.Authorized(0), "1");
+    EXPECT_EQ(f.messages(), (Lines{FoundLine("USB\\VID_1EE9&PID_5150"), "Error! CallClassInstaller(REMOVE)"}));
+    EXPECT_NE(f.system.stderrText.find("Cannot write " + f.state.Path("switched-off-devices") + " - "),
+              std::string::npos);
 }
 
 TEST(LinuxDeviceTree, RevisionFromTheHardwareIdsWithAndWithoutTheUdevDatabase) {

@@ -10,53 +10,81 @@
 namespace nuv {
 namespace {
 
-bool InterruptBlocked() {
+bool Blocked(int signal) {
     sigset_t mask;
     sigprocmask(SIG_BLOCK, nullptr, &mask);
-    return sigismember(&mask, SIGINT) == 1;
+    return sigismember(&mask, signal) == 1;
 }
 
-// Ctrl+C while the loop waits for a timer: the loop wakes, the close request
-// is dispatched like the title bar's, and Ctrl+C is the system's again.
-TEST(PosixEventLoop, CtrlCIsOneCloseRequestAndTheNextOneIsTheSystems) {
-    ASSERT_FALSE(InterruptBlocked());
+// Each polite signal, and each one again, is a close request: a second
+// request must not end the process in the middle of a write. A closed pipe
+// ends nothing.
+TEST(PosixEventLoop, EveryCloseSignalIsACloseRequestAndNoneEndsTheProcess) {
+    const struct {
+        const char* name;
+        std::vector<int> signals;
+        size_t closeRequests;
+    } cases[] = {
+        {"Ctrl+C", {SIGINT}, 1},
+        {"service stop", {SIGTERM}, 1},
+        {"terminal closed", {SIGHUP}, 1},
+        {"stop, then Ctrl+C", {SIGTERM, SIGINT}, 2},
+        {"closed pipe", {SIGPIPE}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock;
+        PosixEventLoop loop(clock);
+        std::vector<EventKind> seen;
+        loop.SetDispatcher([&](const WindowEvent& event) { seen.push_back(event.kind); });
+        for (int signal : c.signals) raise(signal);   // waits to be read
+        loop.HandlePendingEvents();
+        EXPECT_EQ(seen, std::vector<EventKind>(c.closeRequests, EventKind::CloseRequest));
+        // Still caught after the first: a further request is one more close request.
+        raise(SIGINT);
+        loop.HandlePendingEvents();
+        EXPECT_EQ(seen.size(), c.closeRequests + 1);
+    }
+}
+
+// A signal wakes the loop waiting for a timer at once.
+TEST(PosixEventLoop, ASignalWakesTheWaitingLoop) {
     VirtualClock clock;
     PosixEventLoop loop(clock);
     std::vector<EventKind> seen;
-    bool caught = false;
     loop.SetDispatcher([&](const WindowEvent& event) {
         seen.push_back(event.kind);
-        if (event.kind == EventKind::KeyDown) {
-            caught = InterruptBlocked();
-            if (caught) raise(SIGINT);   // waits to be read; else nothing catches it
-        }
-        if (event.kind != EventKind::KeyDown) loop.EndLoop();
+        if (event.kind == EventKind::KeyDown) raise(SIGTERM);
+        if (event.kind == EventKind::CloseRequest) loop.EndLoop();
     });
     loop.StartTimer(1, 1000);
     WindowEvent key;
     key.kind = EventKind::KeyDown;
     loop.ScheduleInput(0, key);
     loop.RunUntilClosed();
-    EXPECT_TRUE(caught);
     EXPECT_EQ(seen, (std::vector<EventKind>{EventKind::KeyDown, EventKind::CloseRequest}));
     EXPECT_EQ(clock.TickCount(), 0u) << "woken at once, the timer not waited for";
-    EXPECT_FALSE(InterruptBlocked());
 }
 
-TEST(PosixEventLoop, CatchesCtrlCOnlyWhileItRuns) {
-    VirtualClock clock;
-    PosixEventLoop loop(clock);
-    EXPECT_FALSE(InterruptBlocked());
-    bool blockedInside = false;
-    loop.SetDispatcher([&](const WindowEvent&) {
-        blockedInside = InterruptBlocked();
-        loop.EndLoop();
-    });
-    loop.StartTimer(1, 1);
-    clock.Advance(1);
-    loop.RunUntilClosed();
-    EXPECT_TRUE(blockedInside);
-    EXPECT_FALSE(InterruptBlocked());
+// A signal that arrives after the run is over ends nothing (the process
+// would die here if it were delivered), and the mask and the dispositions
+// are the system's again.
+TEST(PosixEventLoop, CatchesWhileItLivesAndLeavesTheProcessAsFound) {
+    ASSERT_FALSE(Blocked(SIGTERM));
+    {
+        VirtualClock clock;
+        PosixEventLoop loop(clock);
+        EXPECT_TRUE(Blocked(SIGINT));
+        EXPECT_TRUE(Blocked(SIGTERM));
+        EXPECT_TRUE(Blocked(SIGHUP));
+        raise(SIGTERM);
+    }
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        EXPECT_FALSE(Blocked(signal)) << signal;
+        struct sigaction action {};
+        sigaction(signal, nullptr, &action);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+    }
 }
 
 }  // namespace
