@@ -38,6 +38,13 @@ public:
     // Whether standard error is a terminal the operator reads (Linux shows its
     // console view there when the window is not hidden).
     virtual bool ErrorsOnTerminal() const { return false; }
+    // Gives back what the program took from the machine's devices: closes
+    // every device handle (an interface taken from its kernel driver goes
+    // back to it) and authorises again every USB device it de-authorised.
+    // The host's end does this; an exit path that skips it (a signal that
+    // ends the process) calls this first, from the program's thread. Safe to
+    // call more than once; nothing to do where the system does it itself.
+    virtual void ReleaseDevices() {}
 };
 
 // args: the command-line arguments after the program name, as the platform

@@ -17,7 +17,8 @@ void TrafficRecord::Add(const TrafficEntry& entry) {
 }
 
 bool TrafficRecord::WriteTo(const std::string& path) {
-    file_.open(path, std::ios::out | std::ios::trunc);
+    // Binary: the same LF-ended lines on every host, as its readers expect.
+    file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
     return file_.is_open();
 }
 

@@ -35,6 +35,7 @@ std::vector<uint32_t> RequestTicks(const std::string& traffic, const std::string
     std::vector<uint32_t> ticks;
     std::istringstream lines(traffic);
     for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();   // written as text on Windows
         const size_t at = line.find("  " + kind);
         if (line.find(" SET ") == std::string::npos || at == std::string::npos) continue;
         const size_t end = at + 2 + kind.size();
@@ -57,6 +58,7 @@ struct StageCase {
     const char* after;
     uint32_t exitCode;
     bool updated;
+    bool underWine;   // also one of the rows the Windows build runs
 };
 
 // A close request (SIGTERM, SIGHUP, Ctrl+C, the title bar) at each stage of
@@ -67,14 +69,17 @@ struct StageCase {
 // included.
 TEST(CloseRequest, AtEachStageTheRunEndsSafely) {
     const StageCase cases[] = {
-        {"BeforeTheDeviceIsFound", "ARRIVEAFTER=600000\n", "3000", nullptr, "HANDSHAKE", 40, false},
-        {"DuringTheModeSwitch", kSlowDevice, "6000", "FLASHENTRY", "ERASE", 40, false},
-        {"DuringProgramming", kSlowDevice, "15000", "PROGRAM", "PROGRAM", 0, true},
-        {"TwiceDuringProgramming", kSlowDevice, "15000,16000", "PROGRAM", "PROGRAM", 0, true},
-        {"DuringTheHandBack", kSlowDevice, "24000", "FINISH", "HANDSHAKE", 0, true},
+        {"BeforeTheDeviceIsFound", "ARRIVEAFTER=600000\n", "3000", nullptr, "HANDSHAKE", 40, false, false},
+        {"DuringTheModeSwitch", kSlowDevice, "6000", "FLASHENTRY", "ERASE", 40, false, true},
+        {"DuringProgramming", kSlowDevice, "15000", "PROGRAM", "PROGRAM", 0, true, false},
+        {"TwiceDuringProgramming", kSlowDevice, "15000,16000", "PROGRAM", "PROGRAM", 0, true, true},
+        {"DuringTheHandBack", kSlowDevice, "24000", "FINISH", "HANDSHAKE", 0, true, false},
     };
     for (const StageCase& c : cases) {
         SCOPED_TRACE(c.name);
+#ifdef _WIN32
+        if (!c.underWine) continue;
+#endif
         E2eRun run;
         run.Write("fw.bin", kNew);
         run.Write("hub/hub.ini", "[SIMULATION]\nTRAFFIC=traffic.txt\nCLOSEAT=" + c.closeAt +
@@ -111,6 +116,9 @@ TEST(CloseRequest, AtEachStageTheRunEndsSafely) {
 // would, with "ended before a result"; the device is left half written, and
 // the pending record says so to the next run.
 TEST(SimulatedRun, EndAfterCutsOffAProcedureThatWouldRunOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs natively only";
+#endif
     E2eRun run;
     run.Write("DRAV.ini", "[DEVICE]\nPROGRAMFAILRETRY=1000\n");
     run.Write("fw.bin", kNew);

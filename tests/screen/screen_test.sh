@@ -224,6 +224,16 @@ wanted bad-setting && start bad-setting MESSAGE.ENABLE=0 OPTION.MAXSTATECUNT=abc
     stop
   }
 
+# The Windows view's own tests of the system's messages need a display.
+if wanted view-messages; then
+  echo "== view-messages"
+  run="$out/view-messages"
+  mkdir -p "$run"
+  wine "$build/tests/nuv_tests.exe" --gtest_filter='Win32WindowViewTest.*' > "$run/gtest.txt" 2>&1
+  passed_all() { grep -q "PASSED" "$run/gtest.txt" && ! grep -q -e "SKIPPED" -e "FAILED" "$run/gtest.txt"; }
+  check "the view answers the close, the session's query and its end (gtest.txt)" passed_all
+fi
+
 # Under "/S" the window is never shown, yet the system's close and session
 # end reach it. taskkill without /F (WM_CLOSE) while the program waits for a
 # device ends the run with 40, "ended before a result", after its close

@@ -29,7 +29,9 @@ bool IsCloseSignal(uint32_t signal) {
 }  // namespace
 
 // The signals are blocked and read from a signalfd: no handler, nothing global.
-PosixEventLoop::PosixEventLoop(Clock& clock) : TimerLoop(clock) {
+void PosixEventLoop::StartCatching() {
+    if (catching_) return;
+    catching_ = true;
     const sigset_t set = CaughtSet();
     if (sigprocmask(SIG_BLOCK, &set, &previousMask_) != 0) return;
     signalFd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -65,11 +67,13 @@ void PosixEventLoop::TakeSignals() {
 }
 
 void PosixEventLoop::HandlePendingEvents() {
+    StartCatching();
     TakeSignals();
     TimerLoop::HandlePendingEvents();
 }
 
 void PosixEventLoop::BlockFor(uint32_t ms) {
+    StartCatching();
     if (signalFd_ < 0) {
         clock_.Sleep(ms);
         return;

@@ -7,8 +7,11 @@
 // the closing sequence always runs. Every further request is one too: only
 // SIGKILL ends the process mid-write. SIGPIPE (a closed pipe on standard
 // output or error, e.g. a pager that the same Ctrl+C ended) ends nothing:
-// the write fails instead. They are caught from the loop's creation to its
-// destruction, which leaves the signal mask and dispositions as it found them.
+// the write fails instead. They are caught from the loop's first pass over
+// the pending events to its destruction (so also while the run's devices and
+// files are let go after the window closed), which leaves the signal mask
+// and dispositions as it found them. A loop that never runs (a virtual-time
+// run has a loop of its own) leaves them to the system.
 #pragma once
 
 #include <csignal>
@@ -19,7 +22,7 @@ namespace nuv {
 
 class PosixEventLoop : public TimerLoop {
 public:
-    explicit PosixEventLoop(Clock& clock);
+    explicit PosixEventLoop(Clock& clock) : TimerLoop(clock) {}
     ~PosixEventLoop() override;
     PosixEventLoop(const PosixEventLoop&) = delete;
     PosixEventLoop& operator=(const PosixEventLoop&) = delete;
@@ -30,9 +33,11 @@ protected:
     void BlockFor(uint32_t ms) override;
 
 private:
+    void StartCatching();
     // Each close signal that arrived becomes a close request due now.
     void TakeSignals();
 
+    bool catching_ = false;
     int signalFd_ = -1;         // the caught signals, read instead of delivered
     sigset_t previousMask_{};
 };

@@ -12,7 +12,7 @@
 #include "platform/native_host.h"
 #include "platform/posix/access_refusals.h"
 #include "platform/posix/flock_update_lock.h"
-#include "platform/posix/hidraw_hid_services.h"
+#include "platform/posix/linux_hid_services.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_event_loop.h"
 #include "platform/posix/posix_system_services.h"
@@ -65,6 +65,10 @@ public:
 
     Host& host() override { return host_; }
     bool ErrorsOnTerminal() const override { return isatty(STDERR_FILENO) == 1; }
+    void ReleaseDevices() override {
+        hid_.CloseAll();
+        deviceTree_.AuthorizeRemoved();
+    }
 
     UpdateLockResult LockUpdates(const std::vector<std::string>& guarded) override {
         std::vector<std::string> files;
@@ -89,8 +93,8 @@ private:
     FileRecordStore records_;
     PosixSystemServices system_;
     AccessRefusals refusals_{[this](const std::string& line) { system_.WriteStderr(line); }};
-    // The sensor hubs through hidraw and the USB devices through udev.
-    HidrawHidServices hid_{refusals_};
+    // The sensor hubs through hidraw or libusb, the USB devices through udev.
+    LinuxHidServices hid_{clock_, refusals_};
     UdevDeviceTreeServices deviceTree_{refusals_, SwitchedOffRecord(SwitchedOffRecordFile(ExecutableFolder())),
                                        [this](const std::string& line) { system_.WriteStderr(line); }};
     Host host_;

@@ -1,37 +1,26 @@
 #include "platform/posix/udev_device_tree_services.h"
 
 #include <fcntl.h>
-#include <libudev.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "platform/posix/system_error_numbers.h"
+#include "platform/posix/udev_handles.h"
 #include "platform/posix/usb_hardware_ids.h"
 
 namespace nuv {
 
 namespace {
 
-struct UdevUnref {
-    void operator()(udev* u) const { udev_unref(u); }
-    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
-    void operator()(udev_device* d) const { udev_device_unref(d); }
-};
-template <typename T>
-using UdevPtr = std::unique_ptr<T, UdevUnref>;
-
-std::string Text(const char* value) { return value != nullptr ? value : ""; }
-
 // The udev property (from the usb_id builtin), else the kernel's attribute.
 std::optional<uint16_t> UsbNumber(udev_device* device, const char* property, const char* attribute) {
-    if (const std::optional<uint16_t> number = ParseHex16(Text(udev_device_get_property_value(device, property))))
+    if (const std::optional<uint16_t> number = ParseHex16(UdevText(udev_device_get_property_value(device, property))))
         return number;
-    return ParseHex16(Text(udev_device_get_sysattr_value(device, attribute)));
+    return ParseHex16(UdevText(udev_device_get_sysattr_value(device, attribute)));
 }
 
 std::vector<std::string> HardwareIdsOf(udev_device* device) {
@@ -44,7 +33,7 @@ std::vector<std::string> HardwareIdsOf(udev_device* device) {
 
 // A de-authorised device is no longer present in the Windows sense: its
 // interfaces are gone until it is authorised again.
-bool Deauthorized(udev_device* device) { return Text(udev_device_get_sysattr_value(device, "authorized")) == "0"; }
+bool Deauthorized(udev_device* device) { return UdevText(udev_device_get_sysattr_value(device, "authorized")) == "0"; }
 
 std::vector<uint8_t> MultiString(const std::vector<std::string>& ids) {
     std::vector<uint8_t> bytes;
@@ -88,7 +77,7 @@ DeviceInfoSet UdevDeviceTreeServices::GetDeviceSet() {
         const UdevPtr<udev_device> device(
             udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
         if (!device || Deauthorized(device.get())) continue;
-        nodes.push_back({Text(udev_device_get_syspath(device.get())), HardwareIdsOf(device.get())});
+        nodes.push_back({UdevText(udev_device_get_syspath(device.get())), HardwareIdsOf(device.get())});
     }
     const DeviceInfoSet set = nextSet_++;
     sets_[set] = std::move(nodes);

@@ -57,6 +57,9 @@ public:
 
     // The sysfs paths of the devices de-authorised and not yet authorised again.
     const std::vector<std::string>& removed() const { return removed_; }
+    // Authorises every device removed before; false when one could not be.
+    // The record keeps those that stay off.
+    bool AuthorizeRemoved();
 
 private:
     struct Node {
@@ -68,9 +71,6 @@ private:
     const Node* FindMember(DeviceInfoSet set, const DeviceInfoData& member);
     // Writes "0" or "1" to the device's `authorized`; on failure sets the last error.
     bool WriteAuthorized(const std::string& syspath, bool authorized, int& error);
-    // Authorises every device removed before; false when one could not be.
-    // The record keeps those that stay off.
-    bool AuthorizeRemoved();
     // Lists these devices as switched off; false, said once, when that cannot be done.
     bool Record(const std::vector<std::string>& syspaths);
 

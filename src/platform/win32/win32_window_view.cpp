@@ -170,8 +170,9 @@ void Win32WindowView::ReleaseSessionEnd() {
     if (hwnd_) ::ShutdownBlockReasonDestroy(hwnd_);
 }
 
-// The reason is only what the system shows: refusing its query is what holds
-// the session, so a system that cannot show it changes nothing else.
+// Besides naming the program on the shutdown screen, a registered reason is
+// what lets a program without a visible window (a "/S" run) refuse the end
+// of the session: without one the system would end it regardless.
 void Win32WindowView::ApplySessionEndHold() {
     if (!hwnd_ || sessionEndHold_.empty()) return;
     const int length = ::MultiByteToWideChar(CP_ACP, 0, sessionEndHold_.c_str(), -1, nullptr, 0);

@@ -137,8 +137,9 @@ TEST_F(LinuxDeviceServices, RefusedNodeIsNamedOnceWithTheMissingPermission) {
     EXPECT_EQ(m->session.deviceTable.MatchedCount, 0);
     EXPECT_EQ(m->system.stderrText,
               "Access to /dev/hidraw0 refused: read and write permission is missing. Install the udev rule "
-              "udev/70-nuvdrav-sensorhub.rules and add the user to the group 'nuvdrav' (see README), or run "
-              "as root.\n");
+              "udev/70-nuvdrav-sensorhub.rules (see README): it gives the sensor hub's device files to the "
+              "desktop's user and to the group 'nuvdrav', its `authorized` attribute to the group; or run as "
+              "root.\n");
 }
 
 TEST_F(LinuxDeviceServices, RemovalDeauthorisesTheUsbDeviceAndTheRescanBringsItBack) {

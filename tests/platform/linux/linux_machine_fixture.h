@@ -15,7 +15,7 @@
 #include "platform/ini_profile_reader.h"
 #include "platform/linux/umockdev_machine.h"
 #include "platform/posix/access_refusals.h"
-#include "platform/posix/hidraw_hid_services.h"
+#include "platform/posix/linux_hid_services.h"
 #include "platform/posix/udev_device_tree_services.h"
 #include "platform/temp_folder.h"
 #include "platform/timer_loop.h"
@@ -47,7 +47,7 @@ struct LinuxMachine {
     MemoryRecordStore records;
     RecordingSystemServices system;
     AccessRefusals refusals{[this](const std::string& line) { system.WriteStderr(line); }};
-    HidrawHidServices hid{refusals};
+    LinuxHidServices hid{syncing, refusals};
     TempFolder state;
     UdevDeviceTreeServices deviceTree{refusals, SwitchedOffRecord(state.Path("switched-off-devices")),
                                       [this](const std::string& line) { system.WriteStderr(line); }};

@@ -1,12 +1,11 @@
 #include "platform/linux/umockdev_machine.h"
 
 #include <fcntl.h>
-#include <linux/hidraw.h>
+#include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <umockdev.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +14,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "wire/wire_format.h"
+#include "platform/linux/umockdev_descriptors.h"
 
 namespace nuv::testing {
 
@@ -26,8 +25,7 @@ namespace fs = std::filesystem;
 // A file that the system refuses to open for reading and writing even to a
 // privileged user: a refusing node is a link to it.
 constexpr const char* kRefusingFile = "/sys/kernel/notes";
-constexpr uint16_t kSensorUsagePage = 0x0020;
-constexpr uint16_t kSensorUsage = 0x0001;
+constexpr wire::UsagePair kSensorCollection = {0x0020, 0x0001};
 
 std::string Hex4(uint16_t value, bool upper) {
     char text[8];
@@ -35,24 +33,10 @@ std::string Hex4(uint16_t value, bool upper) {
     return text;
 }
 
-// One application collection per usage pair, each with a 63-byte feature
-// report; several collections get report IDs 1, 2, ...
-std::vector<uint8_t> ReportDescriptor(const std::vector<wire::UsagePair>& collections) {
-    std::vector<uint8_t> d;
-    uint8_t reportId = 1;
-    for (const wire::UsagePair& pair : collections) {
-        const std::vector<uint8_t> collection = {
-            0x06, static_cast<uint8_t>(pair.usagePage & 0xFF), static_cast<uint8_t>(pair.usagePage >> 8),
-            0x0A, static_cast<uint8_t>(pair.usage & 0xFF), static_cast<uint8_t>(pair.usage >> 8),
-            0xA1, 0x01};
-        d.insert(d.end(), collection.begin(), collection.end());
-        if (collections.size() > 1) d.insert(d.end(), {0x85, reportId++});
-        d.insert(d.end(), {0x09, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F, 0xB1, 0x02, 0xC0});
-    }
-    return d;
-}
-
 std::string UsbName(bool hub, int index) { return (hub ? "1-" : "2-") + std::to_string(index + 1); }
+std::string InterfaceSyspath(const std::string& usbName) {
+    return "/sys/devices/" + usbName + "/" + usbName + ":1.0";
+}
 
 }  // namespace
 
@@ -84,15 +68,33 @@ UmockdevMachine::UmockdevMachine(sim::SimulatedSensorHub& hub) : hub_(hub) {
     g_free(root);
     handler_ = umockdev_ioctl_base_new();
     g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&UmockdevMachine::HandleIoctl), this);
+    g_signal_connect(handler_, "client-connected", G_CALLBACK(&UmockdevMachine::ClientConnected), this);
 }
 
 UmockdevMachine::~UmockdevMachine() {
+    for (auto& [client, queue] : pending_)
+        for (Pending& pending : queue) umockdev_ioctl_data_unref(pending.urb);
     for (const std::string& node : attached_) umockdev_testbed_detach_ioctl(testbed_, node.c_str(), nullptr);
     g_object_unref(handler_);
     g_object_unref(testbed_);
 }
 
 std::string UmockdevMachine::HubUsbSyspath(int hub) const { return "/sys/devices/" + UsbName(true, hub); }
+
+std::string UmockdevMachine::HubUsbNode(int hub) const {
+    const std::lock_guard lock(mutex_);
+    return Hub(hub).usbNode;
+}
+
+bool UmockdevMachine::DriverBound(int hub) const {
+    const std::lock_guard lock(mutex_);
+    return Hub(hub).bound && Hub(hub).hidShown;
+}
+
+void UmockdevMachine::VanishOnNextOpen(int hub) {
+    const std::lock_guard lock(mutex_);
+    vanishOnOpen_.insert(hub);
+}
 
 std::string UmockdevMachine::ReadAttribute(const std::string& syspath, const std::string& name) const {
     std::ifstream in(root_ + syspath + "/" + name);
@@ -109,21 +111,91 @@ void UmockdevMachine::RefuseAuthorizedWrites(int hub) {
 
 std::string UmockdevMachine::Authorized(int hub) const { return ReadAttribute(HubUsbSyspath(hub), "authorized"); }
 
-void UmockdevMachine::AddUsbDevice(const std::string& name, uint16_t vendorId, uint16_t productId,
-                                   uint16_t revision) {
+// A USB device with what libudev and libusb read of it, and its usbfs node.
+void UmockdevMachine::AddUsbDevice(const std::string& name, int bus, uint16_t vendorId, uint16_t productId,
+                                   uint16_t revision, size_t descriptorLength, std::string& node) {
+    const int address = ++nextAddress_[bus];
+    char nodeName[32];
+    std::snprintf(nodeName, sizeof nodeName, "/dev/bus/usb/%03d/%03d", bus, address);
+    node = nodeName;
     const std::string vid = Hex4(vendorId, false), pid = Hex4(productId, false), rev = Hex4(revision, false);
     const std::string product = vid + "/" + pid + "/" + std::to_string(revision);
+    const std::string busText = std::to_string(bus), addressText = std::to_string(address);
     std::vector<const char*> attributes = {"idVendor", vid.c_str(), "idProduct", pid.c_str(), "bcdDevice",
-                                           rev.c_str(), "authorized", "1", nullptr};
-    std::vector<const char*> properties = {"DEVTYPE", "usb_device", "PRODUCT", product.c_str()};
+                                           rev.c_str(), "authorized", "1", "busnum", busText.c_str(), "devnum",
+                                           addressText.c_str(), "bConfigurationValue", "1", "speed", "12",
+                                           nullptr};
+    std::vector<const char*> properties = {"DEVTYPE", "usb_device", "PRODUCT", product.c_str(), "DEVNAME",
+                                           node.c_str()};
     if (udevDatabase_) {
         properties.insert(properties.end(), {"ID_VENDOR_ID", vid.c_str(), "ID_MODEL_ID", pid.c_str(),
                                              "ID_REVISION", rev.c_str()});
     }
     properties.push_back(nullptr);
-    g_free(umockdev_testbed_add_devicev(testbed_, "usb", name.c_str(), nullptr,
-                                        const_cast<gchar**>(attributes.data()),
-                                        const_cast<gchar**>(properties.data())));
+    gchar* syspath = umockdev_testbed_add_devicev(testbed_, "usb", name.c_str(), nullptr,
+                                                  const_cast<gchar**>(attributes.data()),
+                                                  const_cast<gchar**>(properties.data()));
+    std::vector<uint8_t> descriptors = UsbDescriptors(vendorId, productId, revision, descriptorLength);
+    umockdev_testbed_set_attribute_binary(testbed_, syspath, "descriptors", descriptors.data(),
+                                          static_cast<int>(descriptors.size()));
+    g_free(syspath);
+}
+
+void UmockdevMachine::AddInterface(const std::string& usbName, bool driver) {
+    const std::string usb = "/sys/devices/" + usbName;
+    gchar* interface = umockdev_testbed_add_device(testbed_, "usb", (usbName + ":1.0").c_str(), usb.c_str(),
+                                                   "bInterfaceNumber", "00", "bInterfaceClass", "03", nullptr,
+                                                   "DEVTYPE", "usb_interface", nullptr);
+    if (driver)
+        umockdev_testbed_set_attribute_link(testbed_, interface, "driver", "../../../bus/usb/drivers/usbhid");
+    g_free(interface);
+}
+
+// The HID device that the kernel driver starts on the interface, with a
+// hidraw node unless its HID driver gives it none.
+void UmockdevMachine::AddHid(const std::string& usbName, const std::string& node, uint16_t vendorId,
+                             uint16_t productId, const std::vector<uint8_t>& descriptor, const char* driver,
+                             bool hidraw, bool refuses, std::string& hidSyspath) {
+    char hidName[32];
+    std::snprintf(hidName, sizeof hidName, "0003:%04X:%04X.%04X", vendorId, productId, ++hidSequence_);
+    const std::string hidId = "0003:0000" + Hex4(vendorId, true) + ":0000" + Hex4(productId, true);
+    gchar* hid = umockdev_testbed_add_device(testbed_, "hid", hidName, InterfaceSyspath(usbName).c_str(), nullptr,
+                                             "HID_ID", hidId.c_str(), "HID_NAME", "Emulated device", "HID_UNIQ", "",
+                                             nullptr);
+    std::vector<uint8_t> bytes = descriptor;
+    umockdev_testbed_set_attribute_binary(testbed_, hid, "report_descriptor", bytes.data(),
+                                          static_cast<int>(bytes.size()));
+    umockdev_testbed_set_attribute_link(testbed_, hid, "driver",
+                                        (std::string("../../../../bus/hid/drivers/") + driver).c_str());
+    hidSyspath = hid;
+    if (hidraw) {
+        const std::string nodeName = node.substr(node.rfind('/') + 1);
+        const std::string minor = nodeName.substr(6);
+        gchar* raw = umockdev_testbed_add_device(testbed_, "hidraw", nodeName.c_str(), hid, "dev",
+                                                 ("245:" + minor).c_str(), nullptr, "DEVNAME", node.c_str(),
+                                                 "MAJOR", "245", "MINOR", minor.c_str(), nullptr);
+        umockdev_testbed_set_attribute_link(testbed_, raw, "device", "..");
+        g_free(raw);
+        MakeNodeFile(node, refuses);
+        AttachHandler(node);
+    }
+    g_free(hid);
+}
+
+// Children first, so that no class link is left pointing nowhere.
+void UmockdevMachine::RemoveHid(std::string& hidSyspath, const std::string& node) {
+    if (hidSyspath.empty()) return;
+    const std::string raw = hidSyspath + "/" + node.substr(node.rfind('/') + 1);
+    if (fs::exists(root_ + raw)) umockdev_testbed_remove_device(testbed_, raw.c_str());
+    umockdev_testbed_remove_device(testbed_, hidSyspath.c_str());
+    hidSyspath.clear();
+}
+
+void UmockdevMachine::RemoveUsbDevice(const std::string& usbName) {
+    const std::string usb = "/sys/devices/" + usbName;
+    if (fs::exists(root_ + InterfaceSyspath(usbName)))
+        umockdev_testbed_remove_device(testbed_, InterfaceSyspath(usbName).c_str());
+    if (fs::exists(root_ + usb)) umockdev_testbed_remove_device(testbed_, usb.c_str());
 }
 
 void UmockdevMachine::MakeNodeFile(const std::string& node, bool refuses) {
@@ -149,63 +221,18 @@ void UmockdevMachine::AttachHandler(const std::string& node) {
     attached_.insert(node);
 }
 
-void UmockdevMachine::AddInterface(const std::string& usbName, const std::string& node, uint16_t vendorId,
-                                   uint16_t productId, const std::vector<uint8_t>& descriptor, bool refuses) {
-    const std::string usb = "/sys/devices/" + usbName;
-    const std::string interfaceName = usbName + ":1.0";
-    g_free(umockdev_testbed_add_device(testbed_, "usb", interfaceName.c_str(), usb.c_str(), "bInterfaceNumber",
-                                       "00", nullptr, "DEVTYPE", "usb_interface", nullptr));
-    const std::string interface = usb + "/" + interfaceName;
-    char hidName[32];
-    std::snprintf(hidName, sizeof hidName, "0003:%04X:%04X.%04X", vendorId, productId, ++hidSequence_);
-    const std::string hidId = "0003:0000" + Hex4(vendorId, true) + ":0000" + Hex4(productId, true);
-    gchar* hid = umockdev_testbed_add_device(testbed_, "hid", hidName, interface.c_str(), nullptr, "HID_ID",
-                                             hidId.c_str(), "HID_NAME", "Emulated device", "HID_UNIQ", "", nullptr);
-    std::vector<uint8_t> bytes = descriptor;
-    umockdev_testbed_set_attribute_binary(testbed_, hid, "report_descriptor", bytes.data(),
-                                          static_cast<int>(bytes.size()));
-    const std::string nodeName = node.substr(node.rfind('/') + 1);
-    const std::string minor = nodeName.substr(6);
-    const std::string dev = "245:" + minor;
-    gchar* raw = umockdev_testbed_add_device(testbed_, "hidraw", nodeName.c_str(), hid, "dev", dev.c_str(), nullptr,
-                                             "DEVNAME", node.c_str(), "MAJOR", "245", "MINOR", minor.c_str(),
-                                             nullptr);
-    umockdev_testbed_set_attribute_link(testbed_, raw, "device", "..");
-    hidDevices_[node] = hid;
-    g_free(raw);
-    g_free(hid);
-    MakeNodeFile(node, refuses);
-    AttachHandler(node);
-}
-
-// Children first, so that no class link is left pointing nowhere.
-void UmockdevMachine::RemoveInterface(const std::string& usbName, const std::string& node) {
-    const auto it = hidDevices_.find(node);
-    if (it == hidDevices_.end()) return;
-    const std::string hid = it->second;
-    const std::string raw = hid + "/" + node.substr(node.rfind('/') + 1);
-    umockdev_testbed_remove_device(testbed_, raw.c_str());
-    umockdev_testbed_remove_device(testbed_, hid.c_str());
-    const std::string interface = "/sys/devices/" + usbName + "/" + usbName + ":1.0";
-    umockdev_testbed_remove_device(testbed_, interface.c_str());
-    hidDevices_.erase(it);
-}
-
-void UmockdevMachine::RemoveUsbDevice(const std::string& usbName, const std::string& node) {
-    RemoveInterface(usbName, node);
-    const std::string usb = "/sys/devices/" + usbName;
-    if (fs::exists(root_ + usb)) umockdev_testbed_remove_device(testbed_, usb.c_str());
-}
-
 void UmockdevMachine::AddOtherDevice(sim::OtherInterface other) {
     const std::lock_guard lock(mutex_);
     const int index = others_++;
     const std::string name = UsbName(false, index);
     const std::string node = "/dev/hidraw" + std::to_string(100 + index);
-    AddUsbDevice(name, other.vendorId, other.productId, other.revision);
-    AddInterface(name, node, other.vendorId, other.productId, ReportDescriptor({{other.usagePage, other.usage}}),
-                 other.openFails);
-    owners_[node] = {false, index};
+    const std::vector<uint8_t> descriptor = ReportDescriptor(false, {{other.usagePage, other.usage}});
+    std::string usbNode, hidSyspath;
+    AddUsbDevice(name, 2, other.vendorId, other.productId, other.revision, descriptor.size(), usbNode);
+    AddInterface(name, true);
+    AddHid(name, node, other.vendorId, other.productId, descriptor, "hid-generic", true, other.openFails,
+           hidSyspath);
+    owners_[node] = {false, index, false, ""};
 }
 
 void UmockdevMachine::Sync() {
@@ -216,12 +243,11 @@ void UmockdevMachine::Sync() {
 
 // The kernel's side: a write of `authorized` takes the interfaces away or
 // brings them back; a hub that changed its USB identity (a mode switch) or
-// left the bus is a USB device gone, and maybe a new one.
+// left the bus is a USB device gone, and maybe a new one at a new address.
 void UmockdevMachine::SyncHub(int index) {
     Shown& shown = shown_[static_cast<size_t>(index)];
     sim::SimDevice& device = hub_.device(index);
     const std::string usbName = UsbName(true, index);
-    const std::string node = HubNode(index);
 
     if (shown.present) {
         const std::string authorized = Authorized(index);
@@ -237,28 +263,86 @@ void UmockdevMachine::SyncHub(int index) {
     const uint16_t productId = device.CurrentProductId(), revision = device.CurrentRevision();
     if (shown.present && (!present || mode != shown.mode || productId != shown.productId ||
                           revision != shown.revision)) {
-        RemoveUsbDevice(usbName, node);
-        shown = {false, sim::HubMode::Absent, 0, 0, false, 0, shown.deauthorizations};
+        RemoveHid(shown.hidSyspath, HubNode(index));
+        RemoveUsbDevice(usbName);
+        owners_.erase(shown.usbNode);
+        shown.present = shown.interface = shown.hidShown = shown.bound = shown.claimed = false;
+        shown.usbNode.clear();
     }
     if (present && !shown.present) {
-        AddUsbDevice(usbName, device.config().vendorId, productId, revision);
-        shown = {true, mode, productId, revision, false, 0, shown.deauthorizations};
+        shown.sensorLayout = sensorHub_.count(index) && mode == sim::HubMode::Application;
+        std::vector<wire::UsagePair> collections;
+        if (sensorFirst_.count(index)) collections.push_back(kSensorCollection);
+        collections.push_back(device.CurrentUsage());
+        shown.descriptor = ReportDescriptor(shown.sensorLayout, collections);
+        AddUsbDevice(usbName, 1, device.config().vendorId, productId, revision, shown.descriptor.size(),
+                     shown.usbNode);
+        const auto after = accessibleAfter_.find(index);
+        shown.usbRefusing = after != accessibleAfter_.end();
+        if (shown.usbRefusing) shown.usbRefusingUntil = hub_.clock().TickCount() + after->second;
+        MakeNodeFile(shown.usbNode, shown.usbRefusing);
+        AttachHandler(shown.usbNode);
+        owners_[shown.usbNode] = {true, index, true, shown.usbNode};
+        shown.present = true;
+        shown.mode = mode;
+        shown.productId = productId;
+        shown.revision = revision;
     }
+    SyncInterface(index);
+    SyncRefusals(index);
+}
 
-    const bool interface = present && device.Visible();
+// The interface is there while the device is authorised and visible; its
+// kernel driver holds it unless the program took it away through usbfs.
+void UmockdevMachine::SyncInterface(int index) {
+    Shown& shown = shown_[static_cast<size_t>(index)];
+    sim::SimDevice& device = hub_.device(index);
+    const std::string usbName = UsbName(true, index);
+    const bool interface = shown.present && device.Visible();
     if (shown.interface && (!interface || device.incarnation() != shown.incarnation)) {
-        RemoveInterface(usbName, node);
-        shown.interface = false;
+        RemoveHid(shown.hidSyspath, HubNode(index));
+        if (fs::exists(root_ + InterfaceSyspath(usbName)))
+            umockdev_testbed_remove_device(testbed_, InterfaceSyspath(usbName).c_str());
+        shown.interface = shown.hidShown = shown.bound = shown.claimed = false;
     }
     if (interface && !shown.interface) {
-        std::vector<wire::UsagePair> collections;
-        if (sensorFirst_.count(index)) collections.push_back({kSensorUsagePage, kSensorUsage});
-        collections.push_back(device.CurrentUsage());
-        AddInterface(usbName, node, device.config().vendorId, productId, ReportDescriptor(collections),
-                     device.config().openFails);
-        owners_[node] = {true, index};
         shown.interface = true;
+        shown.bound = !withoutDriver_.count(index);
+        AddInterface(usbName, shown.bound);
         shown.incarnation = device.incarnation();
+    }
+    if (!shown.interface || shown.bound == shown.hidShown) return;
+    if (shown.bound) {
+        const auto after = accessibleAfter_.find(index);
+        shown.hidrawRefusing = device.config().openFails || after != accessibleAfter_.end();
+        shown.hidrawRefusingUntil =
+            device.config().openFails ? kNever : hub_.clock().TickCount() + (shown.hidrawRefusing ? after->second : 0);
+        AddHid(usbName, HubNode(index), device.config().vendorId, shown.productId, shown.descriptor,
+               shown.sensorLayout ? "hid-sensor-hub" : "hid-generic", !shown.sensorLayout, shown.hidrawRefusing,
+               shown.hidSyspath);
+        if (!shown.sensorLayout) owners_[HubNode(index)] = {true, index, false, ""};
+    } else {
+        RemoveHid(shown.hidSyspath, HubNode(index));
+    }
+    shown.hidShown = shown.bound;
+}
+
+// udev applying the rule: a refusing node becomes the user's when its time
+// comes, announced as a change.
+void UmockdevMachine::SyncRefusals(int index) {
+    Shown& shown = shown_[static_cast<size_t>(index)];
+    const uint32_t now = hub_.clock().TickCount();
+    const auto due = [now](uint32_t until) { return until != kNever && static_cast<int32_t>(now - until) >= 0; };
+    if (shown.present && shown.usbRefusing && due(shown.usbRefusingUntil)) {
+        MakeNodeFile(shown.usbNode, false);
+        shown.usbRefusing = false;
+        umockdev_testbed_uevent(testbed_, HubUsbSyspath(index).c_str(), "change");
+    }
+    if (shown.hidShown && !shown.sensorLayout && shown.hidrawRefusing && due(shown.hidrawRefusingUntil)) {
+        MakeNodeFile(HubNode(index), false);
+        shown.hidrawRefusing = false;
+        const std::string raw = shown.hidSyspath + "/" + HubNode(index).substr(5);
+        umockdev_testbed_uevent(testbed_, raw.c_str(), "change");
     }
 }
 
@@ -266,74 +350,41 @@ int UmockdevMachine::HandleIoctl(_UMockdevIoctlBase*, _UMockdevIoctlClient* clie
     return static_cast<UmockdevMachine*>(self)->Answer(client) ? TRUE : FALSE;
 }
 
-// hidraw's side: the descriptor size that tells a hidraw node, and the
-// feature reports carried to the hub's firmware. A node whose hub changed
-// since it was opened answers ENODEV, as a hidraw node does once its device
-// is gone; a hub that refuses a transfer stalls it (EPIPE).
+// A hub asked to vanish while being opened is unplugged as its node opens:
+// the program holds a node whose device is gone.
+void UmockdevMachine::ClientConnected(_UMockdevIoctlBase*, _UMockdevIoctlClient* client, void* self) {
+    auto& machine = *static_cast<UmockdevMachine*>(self);
+    const std::lock_guard lock(machine.mutex_);
+    const auto owner = machine.owners_.find(umockdev_ioctl_client_get_devnode(client));
+    if (owner == machine.owners_.end() || !owner->second.hub) return;
+    if (machine.vanishOnOpen_.erase(owner->second.index)) machine.hub_.device(owner->second.index).Unplug();
+}
+
 bool UmockdevMachine::Answer(_UMockdevIoctlClient* client) {
     const std::lock_guard lock(mutex_);
-    const gulong request = umockdev_ioctl_client_get_request(client);
-    UMockdevIoctlData* argument = umockdev_ioctl_client_get_arg(client);
     const std::string node = umockdev_ioctl_client_get_devnode(client);
     const auto owner = owners_.find(node);
-    GError* error = nullptr;
-
-    // The incarnation the descriptor-size request of the open found.
-    constexpr const char* kOpened = "nuv-opened-incarnation";
-    bool stale = owner == owners_.end();
-    if (!stale && owner->second.hub) {
-        sim::SimDevice& device = hub_.device(owner->second.index);
-        hub_.ModeOf(owner->second.index);
-        const uintptr_t now = device.Visible() ? device.incarnation() + 1u : 0u;
-        auto opened = reinterpret_cast<uintptr_t>(g_object_get_data(G_OBJECT(client), kOpened));
-        if (opened == 0) {
-            opened = now;
-            g_object_set_data(G_OBJECT(client), kOpened, reinterpret_cast<gpointer>(opened));
-        }
-        stale = now == 0 || now != opened;
-    }
-    if (stale) {
+    if (owner == owners_.end()) {
         umockdev_ioctl_client_complete(client, -1, ENODEV);
         return true;
     }
-
-    if (request == HIDIOCGRDESCSIZE) {
-        UMockdevIoctlData* data = umockdev_ioctl_data_resolve(argument, 0, sizeof(int), &error);
-        const int size = 64;
-        if (data != nullptr) std::memcpy(data->data, &size, sizeof size);
-        umockdev_ioctl_client_complete(client, data != nullptr ? 0 : -1, data != nullptr ? 0 : EFAULT);
-        g_clear_error(&error);
+    if (!owner->second.usbfs) return AnswerHidraw(client, owner->second);
+    Shown& hub = shown_[static_cast<size_t>(owner->second.index)];
+    // A USB device's node answers while that device is there, but what was
+    // submitted before it went away can still be reaped, as from the kernel.
+    const gulong request = umockdev_ioctl_client_get_request(client);
+    const bool reap = request == USBDEVFS_REAPURB || request == USBDEVFS_REAPURBNDELAY;
+    const bool gone =
+        !hub.present || hub.usbNode != node || hub_.ModeOf(owner->second.index) == sim::HubMode::Absent;
+    if (reap && (!gone || Reapable(client))) {
+        Reap(client);
         return true;
     }
-    const unsigned number = _IOC_NR(request);
-    const bool feature = _IOC_TYPE(request) == 'H' && (number == 0x06 || number == 0x07);
-    if (!feature) {
-        umockdev_ioctl_client_complete(client, -1, ENOTTY);
+    if (gone) {
+        umockdev_ioctl_client_complete(client, -1, ENODEV);
         return true;
     }
-    const auto length = static_cast<size_t>(_IOC_SIZE(request));
-    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(argument, 0, length, &error);
-    g_clear_error(&error);
-    if (data == nullptr || length != wire::kFeatureReportSize) {
-        umockdev_ioctl_client_complete(client, -1, data == nullptr ? EFAULT : EINVAL);
-        return true;
-    }
-    if (!owner->second.hub) {
-        umockdev_ioctl_client_complete(client, -1, EPIPE);   // other devices know none of our reports
-        return true;
-    }
-    std::array<uint8_t, wire::kFeatureReportSize> report{};
-    std::memcpy(report.data(), data->data, report.size());
-    const sim::Direction direction = number == 0x06 ? sim::Direction::Set : sim::Direction::Get;
-    const sim::TransferOutcome outcome =
-        hub_.Carry(owner->second.index, report.data(), direction, hub_.clock().TickCount());
-    if (!outcome.ok) {
-        umockdev_ioctl_client_complete(client, -1, EPIPE);
-        return true;
-    }
-    if (direction == sim::Direction::Get) std::memcpy(data->data, report.data(), report.size());
-    umockdev_ioctl_client_complete(client, static_cast<glong>(length), 0);
-    return true;
+    return AnswerUsbfs(client, hub, owner->second.index);
 }
 
 }  // namespace nuv::testing

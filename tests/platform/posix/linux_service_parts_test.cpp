@@ -1,6 +1,6 @@
 // The parts of the Linux device services that need no device: the Windows
 // numbers for system errors, the Windows-form hardware IDs, the interface
-// paths of multi-collection nodes, and the refusal notice.
+// paths of multi-collection devices, and the refusal notices.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -41,37 +41,31 @@ TEST(UsbHardwareIds, WindowsFormFromTheHexTextOfSysfsAndUdev) {
     for (const Case& c : cases) EXPECT_EQ(ParseHex16(c.text), c.value) << c.text;
 }
 
-TEST(HidrawInterfacePath, OneCollectionIsTheNodeSeveralAreNumberedAndReadBack) {
+TEST(HidrawInterfacePath, OneCollectionIsTheDeviceSeveralAreNumberedFromOne) {
     EXPECT_EQ(HidrawInterfacePath("/dev/hidraw3", 0, 1), "/dev/hidraw3");
     EXPECT_EQ(HidrawInterfacePath("/dev/hidraw3", 1, 2), "/dev/hidraw3#col02");
-    struct Case {
-        const char* path;
-        const char* node;
-        int collection;
-    } cases[] = {
-        {"/dev/hidraw3", "/dev/hidraw3", 0},
-        {"/dev/hidraw3#col01", "/dev/hidraw3", 0},
-        {"/dev/hidraw3#col12", "/dev/hidraw3", 11},
-        {"/dev/hidraw3#col", "/dev/hidraw3#col", 0},
-        {"/dev/hidraw3#col00", "/dev/hidraw3#col00", 0},
-        {"/dev/hidraw3#colx1", "/dev/hidraw3#colx1", 0},
-    };
-    for (const Case& c : cases) {
-        const HidrawInterfaceRef ref = ParseHidrawInterfacePath(c.path);
-        EXPECT_EQ(ref.node, c.node) << c.path;
-        EXPECT_EQ(ref.collection, c.collection) << c.path;
-    }
+    EXPECT_EQ(HidrawInterfacePath("/dev/bus/usb/001/005:1.0", 11, 12), "/dev/bus/usb/001/005:1.0#col12");
 }
 
-TEST(AccessRefusals, EachFileIsNamedOnce) {
+// Once per appearance of a file's device: the same node on a device that
+// came again (a mode switch, a re-plug) is named again.
+TEST(AccessRefusals, EachAppearanceOfAFileIsNamedOnce) {
     std::vector<std::string> lines;
     AccessRefusals refusals([&](const std::string& line) { lines.push_back(line); });
-    refusals.Refused("/dev/hidraw1", "read and write");
-    refusals.Refused("/dev/hidraw1", "read and write");
+    refusals.Refused("/dev/hidraw1", "read and write", "/sys/devices/1-1/1-1:1.0/0003:1EE9:5150.0001/hidraw/hidraw1");
+    refusals.Refused("/dev/hidraw1", "read and write", "/sys/devices/1-1/1-1:1.0/0003:1EE9:5150.0001/hidraw/hidraw1");
     refusals.Refused("/sys/devices/1-1/authorized", "write");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("Access to /dev/hidraw1 refused: read and write permission is missing.", 0), 0u);
+    refusals.Refused("/dev/hidraw1", "read and write", "/sys/devices/1-1/1-1:1.0/0003:1EE9:51DB.0002/hidraw/hidraw1");
+    refusals.Unreachable("/dev/bus/usb/001/002", 0, "hid-sensor-hub (through usbhid)", "a reason.", "/sys/devices/1-1");
+    refusals.Unreachable("/dev/bus/usb/001/002", 0, "hid-sensor-hub (through usbhid)", "a reason.", "/sys/devices/1-1");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("Access to /dev/hidraw1 refused: read and write permission is missing. Install the "
+                             "udev rule udev/70-nuvdrav-sensorhub.rules (see README)", 0), 0u);
     EXPECT_EQ(lines[1].rfind("Access to /sys/devices/1-1/authorized refused: write permission is missing.", 0), 0u);
+    EXPECT_EQ(lines[2], lines[0]);
+    EXPECT_EQ(lines[3], "The sensor hub on /dev/bus/usb/001/002 (USB interface 0) is held by the kernel driver "
+                        "hid-sensor-hub (through usbhid), which gives it no hidraw node, and cannot be reached past "
+                        "the driver: a reason.\n");
 }
 
 }  // namespace

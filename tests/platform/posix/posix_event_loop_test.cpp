@@ -37,6 +37,7 @@ TEST(PosixEventLoop, EveryCloseSignalIsACloseRequestAndNoneEndsTheProcess) {
         PosixEventLoop loop(clock);
         std::vector<EventKind> seen;
         loop.SetDispatcher([&](const WindowEvent& event) { seen.push_back(event.kind); });
+        loop.HandlePendingEvents();   // the loop runs: from now on the signals are its
         for (int signal : c.signals) raise(signal);   // waits to be read
         loop.HandlePendingEvents();
         EXPECT_EQ(seen, std::vector<EventKind>(c.closeRequests, EventKind::CloseRequest));
@@ -66,14 +67,21 @@ TEST(PosixEventLoop, ASignalWakesTheWaitingLoop) {
     EXPECT_EQ(clock.TickCount(), 0u) << "woken at once, the timer not waited for";
 }
 
-// A signal that arrives after the run is over ends nothing (the process
-// would die here if it were delivered), and the mask and the dispositions
-// are the system's again.
-TEST(PosixEventLoop, CatchesWhileItLivesAndLeavesTheProcessAsFound) {
+// Caught from the loop's first pass on, while it lives: a signal that
+// arrives once the loop is done ends nothing (the process would die here if
+// it were delivered), and then the mask and the dispositions are the
+// system's again. A loop that never ran leaves them alone.
+TEST(PosixEventLoop, CatchesFromItsFirstPassWhileItLivesAndLeavesTheProcessAsFound) {
     ASSERT_FALSE(Blocked(SIGTERM));
     {
         VirtualClock clock;
+        PosixEventLoop unused(clock);
+        EXPECT_FALSE(Blocked(SIGTERM));
+    }
+    {
+        VirtualClock clock;
         PosixEventLoop loop(clock);
+        loop.HandlePendingEvents();
         EXPECT_TRUE(Blocked(SIGINT));
         EXPECT_TRUE(Blocked(SIGTERM));
         EXPECT_TRUE(Blocked(SIGHUP));

@@ -11,6 +11,16 @@
 namespace nuv {
 namespace {
 
+// Wine without an X display creates no windows at all; the screen tests
+// run these again on their virtual display.
+bool WineWithoutDisplay() {
+    const bool wine = ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return wine && ::GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0;
+}
+
+#define SKIP_WITHOUT_A_WINDOW(rig)                                                       \
+    if (!(rig).window && WineWithoutDisplay()) GTEST_SKIP() << "Wine without a display"
+
 struct ViewRig {
     explicit ViewRig(bool shown, bool systemMenu = false) {
         view.Attach([=] {
@@ -42,6 +52,7 @@ struct ViewRig {
 
 TEST(Win32WindowViewTest, AHiddenWindowExistsAndTakesTheSystemsCloseAsACloseRequest) {
     ViewRig hidden(false);
+    SKIP_WITHOUT_A_WINDOW(hidden);
     ASSERT_NE(hidden.window, nullptr) << "no window for the system to send to";
     EXPECT_FALSE(::IsWindowVisible(hidden.window));
     EXPECT_FALSE(hidden.view.OnScreen());
@@ -54,6 +65,7 @@ TEST(Win32WindowViewTest, AWindowOnScreenTakesTheCloseOnlyWithItsCloseBox) {
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "no close box");
         ViewRig shown(true, closeBox);
+        SKIP_WITHOUT_A_WINDOW(shown);
         ASSERT_NE(shown.window, nullptr);
         shown.Send(WM_CLOSE);
         EXPECT_EQ(shown.input.size(), closeBox ? 1u : 0u);
@@ -64,6 +76,7 @@ TEST(Win32WindowViewTest, TheSessionMayEndExceptWhileHeldAndItsEndReachesTheProg
     for (const bool shown : {false, true}) {
         SCOPED_TRACE(shown ? "shown" : "hidden");
         ViewRig rig(shown);
+        SKIP_WITHOUT_A_WINDOW(rig);
         ASSERT_NE(rig.window, nullptr);
         EXPECT_EQ(rig.Send(WM_QUERYENDSESSION), TRUE);
         rig.view.HoldSessionEnd("Firmware update in progress");
