@@ -179,7 +179,7 @@ TEST_P(DeviceServicesContract, KnownDeviceShowsItsUsagePairAndIdentity) {
     ASSERT_TRUE(hid().GetPreparsedData(handle, data));
     hid().FreePreparsedData(data);
     HidCaps caps;
-    if (host_->ClosedHandlesAreInert()) EXPECT_FALSE(hid().GetCaps(data, caps));
+    if (host_->ClosedHandlesAreInert()) { EXPECT_FALSE(hid().GetCaps(data, caps)); }
     hid().CloseDevice(handle);
 }
 
@@ -217,7 +217,7 @@ TEST_P(DeviceServicesContract, FeatureReportsTravelWholeUnderTheReportIdOfByteZe
     ASSERT_TRUE(hid().GetFeature(handle, answer.data(), 64));
     EXPECT_EQ(PayloadOf(answer), payload);
     answer = {0x11};
-    if (hid().GetFeature(handle, answer.data(), 64)) EXPECT_NE(PayloadOf(answer), payload);
+    if (hid().GetFeature(handle, answer.data(), 64)) { EXPECT_NE(PayloadOf(answer), payload); }
 
     struct Case {
         const char* what;
@@ -300,7 +300,7 @@ TEST_P(DeviceServicesContract, HardwareIdsAreReadInTwoStepsAsAListEndedByAnEmpty
     }
     tree().DestroyDeviceSet(set);
     EXPECT_LT(index, kMostMembers);
-    if (placed) EXPECT_TRUE(knownListed);
+    if (placed) { EXPECT_TRUE(knownListed); }
 }
 
 // Connect, locate the root, re-enumerate with retry installation, disconnect:
@@ -334,7 +334,7 @@ TEST_P(DeviceServicesContract, RemovedNodeIsGoneUntilTheRescan) {
     EXPECT_EQ(tree().CmReenumerateDevNode(root, kCmReenumerateRetryInstallation, machine), kCrSuccess);
     EXPECT_EQ(tree().CmDisconnectMachine(machine), kCrSuccess);
     host_->Settle();
-    if (placed) EXPECT_TRUE(ListsKnownDevice(tree()));
+    if (placed) { EXPECT_TRUE(ListsKnownDevice(tree())); }
 }
 
 }  // namespace
