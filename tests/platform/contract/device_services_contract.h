@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,17 @@ public:
 };
 
 // Makes a host; nothing, with the reason, where it cannot run here.
-using HostFactory = std::function<std::unique_ptr<HostUnderTest>(std::string& whyNot)>;
+struct HostFactory {
+    std::function<std::unique_ptr<HostUnderTest>(std::string& whyNot)> make;
+    // Test names show no bytes of the function.
+    friend void PrintTo(const HostFactory&, std::ostream* out) { *out << "host"; }
+};
 
 class DeviceServicesContract : public ::testing::TestWithParam<HostFactory> {
 protected:
     void SetUp() override {
         std::string whyNot;
-        host_ = GetParam()(whyNot);
+        host_ = GetParam().make(whyNot);
         if (!host_) GTEST_SKIP() << whyNot;
     }
     HidServices& hid() { return host_->hid(); }
@@ -67,11 +72,11 @@ protected:
 // One factory as the suite's parameter: INSTANTIATE_TEST_SUITE_P(Name, DeviceServicesContract, OneHost<T>()).
 template <typename Host>
 auto OneHost() {
-    return ::testing::Values(HostFactory([](std::string& whyNot) -> std::unique_ptr<HostUnderTest> {
+    return ::testing::Values(HostFactory{[](std::string& whyNot) -> std::unique_ptr<HostUnderTest> {
         whyNot = Host::WhyNot();
         if (!whyNot.empty()) return nullptr;
         return std::make_unique<Host>();
-    }));
+    }});
 }
 
 }  // namespace nuv::testing
