@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/posix/report_descriptor.h"
+#include "platform/linux/report_descriptor.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The Linux backends speak to their callers in the Windows last-error numbers
+// The POSIX backends speak to their callers in the Windows last-error numbers
 // (platform/device_service_types.h): a system error is translated here, once,
-// where it leaves the system or libusb.
+// where it leaves the system.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,5 @@ constexpr uint32_t kErrorDeviceNotConnected = 1167;
 // The Windows number for an errno value; 0 stays 0, anything unknown is a
 // general failure of the device.
 uint32_t WindowsErrorFromErrno(int error);
-// The same for a libusb error code (libusb's own translation of errno).
-uint32_t WindowsErrorFromLibusb(int error);
 
 }  // namespace nuv
