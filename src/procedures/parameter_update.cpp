@@ -44,14 +44,15 @@ void Close(ProcedureContext& context, bool verified, const std::string& reason =
     if (verified) {
         EndRun(frame, context.window,
                {exit_codes::kSuccess,
-                {"Firmware update completed!", "Firmware update is completed and soon close menu. Thanks!", "Success"}},
+                {"Firmware update completed!", "Firmware update is completed and soon close menu. Thanks!", "Success"},
+                std::nullopt},
                [&] { WaitWithEvents(context.session, static_cast<uint32_t>(frame.settings.DelayMs / 2)); });
         return;
     }
     std::vector<std::string> lines;
     if (!reason.empty()) lines.push_back(reason);
     lines.push_back("Failure");
-    EndRun(frame, context.window, {exit_codes::kParameterUpdateFailed, lines});
+    EndRun(frame, context.window, {exit_codes::kParameterUpdateFailed, lines, std::nullopt});
     context.window.StartAlarmBlink();
 }
 

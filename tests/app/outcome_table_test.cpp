@@ -34,7 +34,7 @@ std::string Trimmed(const std::string& text) {
 
 // The "| code | situation | message |" rows under "## Exit codes".
 std::map<int, ReadmeRow> ReadmeExitCodes() {
-    std::ifstream in(std::string(NUV_TEST_DATA_DIR) + "/../../README.md");
+    std::ifstream in(NUV_README);
     EXPECT_TRUE(in) << "README.md not found";
     std::map<int, ReadmeRow> rows;
     bool inSection = false;
