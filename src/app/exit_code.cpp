@@ -9,7 +9,9 @@
 namespace nuv {
 
 uint32_t ProcessExitCode(Frame& frame) {
-    if (frame.settings.ReturnCodeType == 1 && frame.exitCode != 0) frame.exitCode = 3;
+    // Code 3 also stands for every failure.
+    if (frame.settings.ReturnCodeType == 1 && frame.exitCode != exit_codes::kSuccess)
+        frame.exitCode = exit_codes::kFlashModeNotFound;
     return frame.exitCode;
 }
 

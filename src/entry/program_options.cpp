@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/exit_code.h"
 #include "entry/console_run.h"
 #include "entry/entry.h"
 #include "entry/simulated_run.h"
@@ -22,7 +23,7 @@ const std::string kVirtualTime = "--virtual-time";
 
 uint32_t Refuse(std::ostream& errors, const std::string& line) {
     errors << line << '\n';
-    return kOptionsRefused;
+    return exit_codes::kOptionsRefused;
 }
 
 // The described hub on the real host and its clock.

@@ -33,7 +33,4 @@ using NativeHostFactory =
 uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFactory& makeHost,
                                std::ostream& errors);
 
-// Exit code of a run refused because of its options or its simulated-device description.
-constexpr uint32_t kOptionsRefused = 2;
-
 }  // namespace nuv

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "app/exit_code.h"
 #include "image/image_layout.h"
-#include "procedures/exit_codes.h"
 
 namespace nuv {
 
@@ -62,7 +62,7 @@ bool PassesCompatibilityChecks(ProcedureContext& context, const FamilyTraits& tr
     context.frame.operatorMessages.Append(ivtMap + std::string(VectorMapState(work.imageCopy)));
 
     if (settings.NoCheckClockMatch == 0 && !ClockMatches(traits, work)) {
-        Refuse(context, "Clock setting not match.", exit_codes::kClockMismatch);
+        Refuse(context, OutcomeLine(exit_codes::kClockMismatch), exit_codes::kClockMismatch);
         return false;
     }
     if (settings.NoCheckIvt != 0) return true;

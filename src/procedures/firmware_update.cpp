@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "app/exit_code.h"
 #include "app/readback_dump.h"
 #include "app/version_record.h"
 #include "image/image_fields.h"
-#include "procedures/exit_codes.h"
 #include "procedures/firmware_attempts.h"
 #include "procedures/firmware_checks.h"
 #include "procedures/firmware_range.h"
@@ -98,7 +98,7 @@ void UpdateFirmware(ProcedureContext& context) {
     const UpdateTraits& update = traits.update;
     const std::optional<FirmwareRange> range = FirmwareRangeOf(context.image.Size(), update.wholeImage);
     if (!range) {
-        context.frame.operatorMessages.Append("Size error.");
+        context.frame.operatorMessages.Append(OutcomeLine(exit_codes::kImageTooShort));
         context.frame.exitCode = exit_codes::kImageTooShort;
         return;
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_code.h"
 #include "image/block_headers.h"
-#include "procedures/exit_codes.h"
 #include "procedures/flash_steps.h"
 #include "procedures/procedure_completion.h"
 #include "procedures/procedure_guard.h"
@@ -42,7 +42,7 @@ bool Accepted(ProcedureContext& context, LoadCodeVerdict verdict) {
     case LoadCodeVerdict::AddressOffPage:
         break;
     }
-    context.frame.operatorMessages.Append("Size error.");
+    context.frame.operatorMessages.Append(OutcomeLine(exit_codes::kLoadCodeSize));
     context.frame.exitCode = exit_codes::kLoadCodeSize;
     return false;
 }

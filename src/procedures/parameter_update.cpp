@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/result_log.h"
+#include "app/exit_code.h"
+#include "app/outcome_ending.h"
 #include "device/wait_helper.h"
 #include "image/block_headers.h"
 #include "image/image_layout.h"
-#include "procedures/exit_codes.h"
 #include "procedures/procedure_guard.h"
 #include "procedures/procedure_run.h"
 #include "protocol/application_requests.h"
@@ -41,26 +41,18 @@ void ShowProgress(ProcedureContext& context, int32_t i, int32_t count) {
 // in front of "Failure" in the result log.
 void Close(ProcedureContext& context, bool verified, const std::string& reason = "") {
     Frame& frame = context.frame;
-    LineLog& messages = frame.operatorMessages;
-    context.window.GiveBackSystemMenu();
-    messages.Clear();
     if (verified) {
-        messages.fontColour = colours::kGreen;
-        messages.Append("Firmware update completed!");
-        messages.Append("Firmware update is completed and soon close menu. Thanks!");
-        messages.Append("Success");
-        SaveResultLog(frame);
-        WaitWithEvents(context.session, static_cast<uint32_t>(frame.settings.DelayMs / 2));
-        frame.exitCode = exit_codes::kSuccess;
-        if (frame.settings.CloseOnPass != 0) context.window.CloseMainWindow();
+        EndRun(frame, context.window,
+               {exit_codes::kSuccess,
+                {"Firmware update completed!", "Firmware update is completed and soon close menu. Thanks!", "Success"},
+                std::nullopt},
+               [&] { WaitWithEvents(context.session, static_cast<uint32_t>(frame.settings.DelayMs / 2)); });
         return;
     }
-    messages.fontColour = colours::kRed;
-    if (!reason.empty()) messages.Append(reason);
-    messages.Append("Failure");
-    SaveResultLog(frame);
-    frame.exitCode = exit_codes::kParameterUpdateFailed;
-    if (frame.settings.CloseOnFail != 0) context.window.CloseMainWindow();
+    std::vector<std::string> lines;
+    if (!reason.empty()) lines.push_back(reason);
+    lines.push_back("Failure");
+    EndRun(frame, context.window, {exit_codes::kParameterUpdateFailed, lines, std::nullopt});
     context.window.StartAlarmBlink();
 }
 

@@ -1,8 +1,12 @@
-#include "app/result_log.h"
+#include "procedures/procedure_completion.h"
+
+#include <string>
+#include <vector>
+
+#include "app/exit_code.h"
+#include "app/outcome_ending.h"
 #include "app/version_record.h"
 #include "device/wait_helper.h"
-#include "procedures/exit_codes.h"
-#include "procedures/procedure_completion.h"
 
 namespace nuv {
 
@@ -12,53 +16,38 @@ constexpr int kResultFontSizePt = 16;
 
 void ShowSuccess(ProcedureContext& context, ClosingProcedure procedure, const OemVersions& versions) {
     Frame& frame = context.frame;
-    LineLog& messages = frame.operatorMessages;
     if (frame.settings.ShowTrace == 0) context.window.ShowFinishedPicture();
-    messages.fontColour = colours::kGreen;
+    Ending ending{exit_codes::kSuccess, {}, kResultFontSizePt};
     if (procedure == ClosingProcedure::FirmwareUpdate) {
-        messages.Append("New OEM Version: " + versions.newVersion + "\n");
-        messages.Append(frame.settings.DefaultPatchUsed != 0 ? std::string("Old OEM Version: ")
-                                                             : "Old OEM Version: " + versions.oldVersion + "\n");
+        ending.lines.push_back("New OEM Version: " + versions.newVersion + "\n");
+        ending.lines.push_back(frame.settings.DefaultPatchUsed != 0 ? std::string("Old OEM Version: ")
+                                                                    : "Old OEM Version: " + versions.oldVersion + "\n");
         // An erased device holds no firmware: the record must not name the old one.
         WriteFirmwareVersionRecord(frame, versions.flashHoldsNewVersion ? versions.newVersion : std::string());
     }
-    messages.Append("Success");
-    SaveResultLog(frame);
-    messages.Clear();
-    messages.Append("Instructions:");
-    messages.Append("Waiting a few seconds...");
-    WaitWithEvents(context.session, static_cast<uint32_t>(frame.settings.DelayMs / 2));
-    frame.exitCode = exit_codes::kSuccess;
-    if (frame.settings.CloseOnPass != 0) context.window.CloseMainWindow();
+    ending.lines.push_back("Success");
+    EndRun(frame, context.window, ending, [&] {
+        frame.operatorMessages.Clear();
+        frame.operatorMessages.Append("Instructions:");
+        frame.operatorMessages.Append("Waiting a few seconds...");
+        WaitWithEvents(context.session, static_cast<uint32_t>(frame.settings.DelayMs / 2));
+    });
     if (procedure == ClosingProcedure::FirmwareUpdate)
         context.window.SetVersionLine("Current firmware version: " + versions.newVersion);
 }
 
-void ShowFailure(ProcedureContext& context) {
-    Frame& frame = context.frame;
-    frame.operatorMessages.fontColour = colours::kRed;
-    frame.operatorMessages.Append("Failure");
-    SaveResultLog(frame);
-    frame.exitCode = exit_codes::kUpdateFailed;
-    if (frame.settings.CloseOnFail != 0) context.window.CloseMainWindow();
+// before: the error that cut the procedure off, in front of "Failure".
+void ShowFailure(ProcedureContext& context, std::vector<std::string> before = {}) {
+    before.push_back("Failure");
+    EndRun(context.frame, context.window, {exit_codes::kUpdateFailed, before, kResultFontSizePt});
 }
 
 }  // namespace
 
-void ProcedureEpilogueOnError(ProcedureContext& context, const std::string& error) {
-    context.window.GiveBackSystemMenu();
-    LineLog& messages = context.frame.operatorMessages;
-    messages.Clear();
-    messages.fontSizePt = kResultFontSizePt;
-    messages.Append(error);
-    ShowFailure(context);
-}
+void ProcedureEpilogueOnError(ProcedureContext& context, const std::string& error) { ShowFailure(context, {error}); }
 
 void ProcedureEpilogue(ProcedureContext& context, bool verified, ClosingProcedure procedure,
                        const OemVersions& versions) {
-    context.window.GiveBackSystemMenu();
-    context.frame.operatorMessages.Clear();
-    context.frame.operatorMessages.fontSizePt = kResultFontSizePt;
     if (verified)
         ShowSuccess(context, procedure, versions);
     else

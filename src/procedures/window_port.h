@@ -5,23 +5,20 @@
 
 #include <string>
 
+#include "app/outcome_ending.h"
 #include "protocol/device_modes.h"
 
 namespace nuv {
 
-class WindowPort {
+// Its ending effects (system menu, close) are the EndingWindow's.
+class WindowPort : public EndingWindow {
 public:
-    virtual ~WindowPort() = default;
-
     // ProgressBar1's position, 0 to 100: where the page loops' progress and
     // the parameter update's byte count go.
     virtual void SetProgress(int percent) = 0;
     // Handles the window events pending now; the parameter update's byte
     // loops pump once per byte (the page loops pump through the session).
     virtual void PumpEvents() = 0;
-    // Gives the title bar its system menu and close box back, so that the
-    // operator can close the window once a run has ended or been refused.
-    virtual void GiveBackSystemMenu() = 0;
     // The finished step picture: Image3 hidden, Image4 shown. The caller
     // decides; with the trace on, Memo2 stands where the pictures would be.
     virtual void ShowFinishedPicture() = 0;
@@ -32,9 +29,6 @@ public:
     virtual void ShowConnection(ConnectOutcome outcome) = 0;
     // Starts the alarm blink (Timer2), as a failed parameter update does.
     virtual void StartAlarmBlink() = 0;
-    // Closes the main window (PASS or FAIL of CLOSEAPP). The procedure's
-    // remaining steps still run; the program ends after the current event.
-    virtual void CloseMainWindow() = 0;
     // Held for a procedure's whole run: the system is asked not to end the
     // session, since a cut write leaves the device unusable.
     virtual void HoldSessionEnd(bool held) = 0;

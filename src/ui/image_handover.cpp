@@ -25,8 +25,8 @@ namespace nuv {
 
 namespace {
 
-constexpr const char* kNoDeviceForButton =
-    "Do not find the device, please close the update APP and plug-in the device to try again.";
+// "Device not found" in the Update-button way: the outcome's second line.
+constexpr std::string_view kNoDeviceForButton = OutcomeOf(exit_codes::kDeviceNotFound).lines[1];
 constexpr const char* kInstructions[] = {
     "Instructions:",
     "Step 1: ",
@@ -66,19 +66,16 @@ void ShowDeviceVersion(Program& program) {
 // Nobody can see a hidden window, let alone press CTRL and "Update" on it.
 void EndUnconfirmable(Program& program) {
     program.imageStream.bytes.clear();
-    EndRun(program, {25,
-                     {"The update waits for the operator's confirmation (CTRL and Update), "
-                      "which a hidden window (/S) cannot get."},
-                     exit_codes::kAwaitsConfirmation});
+    EndRun(program, {exit_codes::kAwaitsConfirmation, {}, 25});
 }
 
 void NoDeviceForUpdateButton(Program& program) {
     program.imageStream.bytes.clear();
     program.operatorMessages.Clear();
-    program.operatorMessages.Append(kNoDeviceForButton);
+    program.operatorMessages.Append(std::string(kNoDeviceForButton));
     SetWideLayout(program);
     program.form.Button6.enabled = true;
-    if (WindowHidden(program)) EndRun(program, {25, {kNoDeviceForButton}, exit_codes::kDeviceNotFound});
+    if (WindowHidden(program)) EndRun(program, {exit_codes::kDeviceNotFound, {std::string(kNoDeviceForButton)}, 25});
 }
 
 void WaitForUpdateButton(Program& program) {

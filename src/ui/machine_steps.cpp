@@ -23,7 +23,7 @@ bool ButtonsSayFlashMode(const Program& program) {
 void NotFoundEnding(Program& program, TimerId machineTimer, int state, uint8_t exitCode) {
     SetTimerEnabled(program, machineTimer, false);
     SetTimerEnabled(program, kAlarmBlinkTimer, true);
-    EndRun(program, {25, {"Can not Find Device! - " + std::to_string(state)}, exitCode});
+    EndRun(program, {exitCode, {"Can not Find Device! - " + std::to_string(state)}, 25});
 }
 
 void MidWayRescan(Program& program) {

@@ -1,27 +1,14 @@
-// The pattern every ending of a run follows: the operator messages cleared
-// and restyled, the message shown, the close box given back, the result log
-// written, ExitCode set and the window closed when CLOSEAPP says so.
+// The endings of the start-up sequencer and the machines: the one ending of
+// app/outcome_ending.h, on this program's window.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "app/outcome_ending.h"
 
 namespace nuv {
 
 struct Program;
 
-enum class CloseWhen { Pass, Fail };
-
-struct RunEnding {
-    int fontSizePt = 25;
-    std::vector<std::string> lines;
-    uint8_t exitCode = 0;
-    CloseWhen closeWhen = CloseWhen::Fail;
-};
-
-// In red, as every ending but a verified update is shown.
-void EndRun(Program& program, const RunEnding& ending);
+void EndRun(Program& program, const Ending& ending);
 
 // Whether the window is hidden ("/S"), so that nobody can act on it.
 bool WindowHidden(const Program& program);

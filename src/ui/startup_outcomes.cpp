@@ -13,24 +13,23 @@ namespace nuv {
 
 namespace {
 
-constexpr const char* kNoVersionInFlashMode =
-    "The device is in flash mode: its firmware version cannot be read, so the update image cannot be chosen by "
-    "version.";
-constexpr const char* kNoImageForBoard =
-    "Detect error - update the device doesn't meet the update condition, the device can't be updated.";
-
-RunEnding FinalOutcomeOf(const Program& program, const ImageSelection& selection) {
-    const SelectionResult result = selection.result;
-    if (result == SelectionResult::UpToDate)
-        return {25, {"FW is up to date!"}, exit_codes::kUpToDate, CloseWhen::Pass};
-    if (result == SelectionResult::Several && selection.deviceInFlashMode)
-        return {25, {kNoVersionInFlashMode}, exit_codes::kNoVersionInFlashMode};
-    if (result == SelectionResult::Several)
-        return {25, {"Not more than two update files in the same folder."}, exit_codes::kSeveralImages};
-    if (program.session.connectionState == ConnectionState::NotConnected)
-        return {25, {"Can not Find Device! - 1"}, exit_codes::kNoImageNoDevice};
+// The last rule that holds: nothing chosen. The board-folder rule says so in
+// its own words, the outcome's second line.
+Ending NoImageEnding(const Program& program) {
+    const Outcome& outcome = OutcomeOf(exit_codes::kNoImage);
     const bool boardRule = program.settings.BcdDevice != 0;
-    return {16, {boardRule ? kNoImageForBoard : "Can not find update file."}, exit_codes::kNoImage};
+    return {outcome.code, {std::string(outcome.lines[boardRule ? 1 : 0])}, 16};
+}
+
+Ending FinalOutcomeOf(const Program& program, const ImageSelection& selection) {
+    const SelectionResult result = selection.result;
+    if (result == SelectionResult::UpToDate) return {exit_codes::kUpToDate, {}, 25};
+    if (result == SelectionResult::Several && selection.deviceInFlashMode)
+        return {exit_codes::kNoVersionInFlashMode, {}, 25};
+    if (result == SelectionResult::Several) return {exit_codes::kSeveralImages, {}, 25};
+    if (program.session.connectionState == ConnectionState::NotConnected)
+        return {exit_codes::kNoImageNoDevice, {}, 25};
+    return NoImageEnding(program);
 }
 
 // The board rule connects to nothing; the operator still sees which firmware
@@ -46,14 +45,14 @@ void ShowDeviceVersionForBoardRule(Program& program) {
 }  // namespace
 
 void ApplyFinalOutcome(Program& program, const ImageSelection& selection) {
-    const RunEnding ending = FinalOutcomeOf(program, selection);
+    const Ending ending = FinalOutcomeOf(program, selection);
     EndRun(program, ending);
-    if (ending.exitCode == exit_codes::kNoImage && program.settings.BcdDevice != 0)
+    if (ending.code == exit_codes::kNoImage && program.settings.BcdDevice != 0)
         ShowDeviceVersionForBoardRule(program);
 }
 
 void EndWithChecksumFailure(Program& program) {
-    RunEnding ending{18, {"##Checksum Error##"}, exit_codes::kStartupChecksum, CloseWhen::Fail};
+    Ending ending{exit_codes::kStartupChecksum, {OutcomeLine(exit_codes::kStartupChecksum)}, 18};
     if (!MainHWidIsFamily51(program.settings.MainHWid))
         ending.lines.push_back("Please detach and attach the tablet and then re-execute the update tool.");
     EndRun(program, ending);
@@ -61,12 +60,11 @@ void EndWithChecksumFailure(Program& program) {
 
 void EndWithParameterImageWhileDocking(Program& program) {
     program.imageStream.bytes.clear();
-    EndRun(program, {25, {"A parameter image cannot be written in docking mode."},
-                     exit_codes::kParameterImageWhileDocking, CloseWhen::Fail});
+    EndRun(program, {exit_codes::kParameterImageWhileDocking, {}, 25});
 }
 
 void EndWithStartupError(Program& program, const std::string& error) {
-    EndRun(program, {25, {error}, exit_codes::kStartupError, CloseWhen::Fail});
+    EndRun(program, {exit_codes::kStartupError, {error}, 25});
 }
 
 }  // namespace nuv

@@ -4,7 +4,6 @@
 
 #include "app/exit_code.h"
 #include "image/image_layout.h"
-#include "procedures/exit_codes.h"
 #include "protocol/family_traits.h"
 #include "ui/device_steps.h"
 #include "ui/flash_mode_entry.h"

@@ -151,28 +151,28 @@ TEST(ProgramOptions, BadOptionOrDescriptionIsRefusedBeforeAnythingElse) {
         EntryRig rig;
         const std::string file =
             c.content.empty() ? rig.folder.Path("none.ini") : rig.folder.Write("hub.ini", c.content);
-        EXPECT_EQ(rig.Run({"--simulate=" + file, "--virtual-time"}), kOptionsRefused);
+        EXPECT_EQ(rig.Run({"--simulate=" + file, "--virtual-time"}), exit_codes::kOptionsRefused);
         EXPECT_EQ(rig.errors.str(), "Simulated device description \"" + file + "\": " + c.line + "\n");
         EXPECT_EQ(rig.hostsMade, 0);
     }
     {
         EntryRig rig;
         const std::string folder = rig.folder.MakeFolder("hub.ini");
-        EXPECT_EQ(rig.Run({"--simulate=" + folder, "--virtual-time"}), kOptionsRefused);
+        EXPECT_EQ(rig.Run({"--simulate=" + folder, "--virtual-time"}), exit_codes::kOptionsRefused);
         EXPECT_EQ(rig.errors.str(), "Simulated device description \"" + folder + "\": cannot be read\n");
     }
     {
         // A real-time run meets real signals; scheduled close requests are for virtual time.
         EntryRig rig;
         const std::string file = rig.folder.Write("hub.ini", "[SIMULATION]\nCLOSEAT=5000\n");
-        EXPECT_EQ(rig.Run({"--simulate=" + file}), kOptionsRefused);
+        EXPECT_EQ(rig.Run({"--simulate=" + file}), exit_codes::kOptionsRefused);
         EXPECT_EQ(rig.errors.str(), "Simulated device description \"" + file +
                                         "\": [SIMULATION] CLOSEAT needs --virtual-time; a real-time run is stopped "
                                         "with a signal\n");
         EXPECT_EQ(rig.hostsMade, 0);
     }
     EntryRig rig;
-    EXPECT_EQ(rig.Run({"--bogus"}), kOptionsRefused);
+    EXPECT_EQ(rig.Run({"--bogus"}), exit_codes::kOptionsRefused);
     EXPECT_EQ(rig.errors.str(), "Unknown option: --bogus\n");
     EXPECT_EQ(rig.hostsMade, 0);
 }
@@ -203,7 +203,7 @@ struct HostileRig : EntryRig {
     void ExpectRefused(const std::string& content, const std::string& line) {
         const std::string file = folder.Write("sim/hub.ini", content);
         const auto before = Tree(folder.path());
-        EXPECT_EQ(Run({"/S", "--simulate=" + file, "--virtual-time"}), kOptionsRefused);
+        EXPECT_EQ(Run({"/S", "--simulate=" + file, "--virtual-time"}), exit_codes::kOptionsRefused);
         EXPECT_EQ(errors.str(), "Simulated device description \"" + file + "\": " + line + "\n");
         EXPECT_EQ(Tree(folder.path()), before);
     }

@@ -2,24 +2,15 @@
 
 #include <cstdio>
 
+#include "app/outcome_table.h"
+
 namespace nuv::reliability {
 
 namespace {
 
-const char* Situation(uint32_t code) {
-    switch (code) {
-        case 0: return "verified update";
-        case 1: return "device not found";
-        case 3: return "not back in flash mode";
-        case 16: return "update failed verification";
-        case 17: return "parameter update failed";
-        case 37: return "start-up run ended by an error";
-        case 40: return "ended before a result";
-        case 161: return "refused: image too short";
-        case 162: return "refused: clock settings differ";
-        case 163: return "refused: vector tables differ";
-        default: return "";
-    }
+std::string Situation(uint32_t code) {
+    const Outcome* outcome = FindOutcome(code);
+    return outcome ? std::string(outcome->label) : "";
 }
 
 // After a failure the device is taken as the next run finds it: still in

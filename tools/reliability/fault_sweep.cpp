@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/exit_code.h"
+
 #include "reliability/traffic_reading.h"
 
 namespace nuv::reliability {
@@ -149,7 +151,7 @@ void Recover(const SweepScenario& scenario, const std::string& folder, CaseResul
 // otherwise than a run without faults, or, docking, left its unit without the image.
 bool Failed(const SweepScenario& scenario, const CaseResult& result, const std::string& folder) {
     if (scenario.faultUnit != 0) return FaultyFlash(scenario, result.run, folder) != scenario.scene.flashAfter;
-    return result.run.exitCode != 0 && result.run.exitCode != 35;
+    return result.run.exitCode != 0 && result.run.exitCode != exit_codes::kUpToDate;
 }
 
 }  // namespace

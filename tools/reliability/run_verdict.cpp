@@ -2,50 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+
+#include "app/exit_code.h"
 
 namespace nuv::reliability {
 
 namespace {
-
-using Log = DocumentedCode::Log;
-
-constexpr uint32_t kUpToDate = 35;
-
-const std::vector<DocumentedCode>& Table() {
-    static const std::vector<DocumentedCode> table = {
-        {0, Log::OneOf, {"Success"}},
-        {1, Log::OneOf,
-         {"Can not Find Device! - 1",
-          "Do not find the device, please close the update APP and plug-in the device to try again."}},
-        {2, Log::None, {}},
-        {3, Log::OneOf, {"Can not Find Device! - 3"}},
-        {16, Log::OneOf, {"Failure"}},
-        {17, Log::OneOf, {"Failure"}},
-        {32, Log::OneOf, {"Can not Find Device! - 1"}},
-        {33, Log::OneOf, {"Not more than two update files in the same folder."}},
-        {34, Log::OneOf,
-         {"Can not find update file.",
-          "Detect error - update the device doesn't meet the update condition, the device can't be updated."}},
-        {35, Log::OneOf, {"FW is up to date!"}},
-        {36, Log::OneOf, {"##Checksum Error##"}},
-        {37, Log::AnyText, {}},
-        {38, Log::OneOf,
-         {"The update waits for the operator's confirmation (CTRL and Update), which a hidden window (/S) "
-          "cannot get."}},
-        {40, Log::None, {}},
-        {41, Log::OneOf,
-         {"The device is in flash mode: its firmware version cannot be read, so the update image cannot be chosen "
-          "by version."}},
-        {42, Log::OneOf, {"A parameter image cannot be written in docking mode."}},
-        {43, Log::None, {}},
-        {161, Log::None, {}},
-        {162, Log::None, {}},
-        {163, Log::None, {}},
-        {177, Log::None, {}},
-        {178, Log::None, {}},
-    };
-    return table;
-}
 
 std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -61,26 +24,26 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
-std::string LogProblem(const DocumentedCode& doc, const RunRecord& run) {
-    if (doc.log == Log::None) return "";
-    const std::string code = std::to_string(doc.code);
+std::string LogProblem(const Outcome& outcome, const RunRecord& run) {
+    if (outcome.log == ResultLog::None) return "";
+    const std::string code = std::to_string(outcome.code);
     if (run.resultLogs.empty()) return "exit code " + code + " but no result log";
     const std::vector<std::string> lines = LinesOf(run.resultLogs.back());
-    if (doc.log == Log::AnyText) {
+    if (outcome.log == ResultLog::ErrorLine) {
         const bool text = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
         return text ? "" : "exit code " + code + " but an empty result log";
     }
-    for (const std::string& wanted : doc.logLines)
+    for (std::string_view wanted : outcome.Lines())
         if (std::find(lines.begin(), lines.end(), wanted) != lines.end()) return "";
     return "exit code " + code + " but the result log says \"" + (lines.empty() ? "" : lines.back()) + "\"";
 }
 
 void AddCodeProblems(std::vector<std::string>& problems, const RunRecord& run, bool mappedToThree) {
-    const std::optional<DocumentedCode> doc = FindDocumentedCode(run.exitCode);
-    if (!doc) {
+    const Outcome* outcome = FindOutcome(run.exitCode);
+    if (!outcome) {
         problems.push_back("exit code " + std::to_string(run.exitCode) + " is not documented");
     } else if (!mappedToThree) {
-        if (std::string problem = LogProblem(*doc, run); !problem.empty()) problems.push_back(problem);
+        if (std::string problem = LogProblem(*outcome, run); !problem.empty()) problems.push_back(problem);
     }
 }
 
@@ -89,16 +52,6 @@ std::string AtAddress(const char* what, int64_t at) {
     std::snprintf(line, sizeof line, "%s at 0x%05llX", what, static_cast<unsigned long long>(at));
     return line;
 }
-
-}  // namespace
-
-std::optional<DocumentedCode> FindDocumentedCode(uint32_t code) {
-    for (const DocumentedCode& doc : Table())
-        if (doc.code == code) return doc;
-    return std::nullopt;
-}
-
-namespace {
 
 bool EndedAtTimeLimit(const RunRecord& run) { return run.endLine.rfind("simulation: ENDAFTER=", 0) == 0; }
 
@@ -137,7 +90,7 @@ Verdict JudgeUpdateRun(const UpdateScene& scene, const RunRecord& run) {
         verdict.problems.push_back(AtAddress("false success: exit 0, but the flash differs from the image", wrong));
     }
     // The scenes' devices hold an older firmware: up to date only once they hold the image.
-    if (run.exitCode == kUpToDate && !verdict.flashUpdated) {
+    if (run.exitCode == exit_codes::kUpToDate && !verdict.flashUpdated) {
         verdict.falseUpToDate = true;
         verdict.problems.push_back(AtAddress("false \"up to date\": exit 35, but the flash differs from the image", wrong));
     }
@@ -189,7 +142,7 @@ RecoveryVerdict JudgeRecovery(const UpdateScene& scene, uint32_t cleanExit, cons
     RecoveryVerdict recovery;
     recovery.problems = verdict.problems;
     const bool asClean = run.exitCode == cleanExit && (cleanExit != 0 || verdict.flashUpdated);
-    const bool upToDate = run.exitCode == kUpToDate && verdict.flashUpdated;
+    const bool upToDate = run.exitCode == exit_codes::kUpToDate && verdict.flashUpdated;
     recovery.recovered = !verdict.Violated() && (asClean || upToDate);
     if (!recovery.recovered && !verdict.Violated())
         recovery.problems.push_back("exit " + std::to_string(run.exitCode) + " where a run without faults ends with " +

@@ -1,10 +1,10 @@
-// What a user may believe of a run: its exit code is one the README
-// documents, the result log says the same, exit 0 means the device holds
-// the image, verified, and nothing outside the update's range changed.
+// What a user may believe of a run: its exit code has a row in the outcome
+// table (app/outcome_table.h, which the README documents), the result log
+// says what the row says, exit 0 means the device holds the image, verified,
+// and nothing outside the update's range changed.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,20 +12,6 @@
 #include "reliability/update_scene.h"
 
 namespace nuv::reliability {
-
-struct DocumentedCode {
-    enum class Log {
-        None,      // the run writes no result log (the reason goes elsewhere)
-        OneOf,     // the newest result log holds one of logLines
-        AnyText,   // the newest result log holds the error's own line
-    };
-    uint32_t code;
-    Log log;
-    std::vector<std::string> logLines;
-};
-
-// The README's exit-code table; none for a code it does not list.
-std::optional<DocumentedCode> FindDocumentedCode(uint32_t code);
 
 struct Verdict {
     bool ended = false;          // the program closed its window itself

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/exit_code.h"
+
 #include "reliability/fault_schedule.h"
 #include "reliability/request_sites.h"
 
@@ -60,7 +62,7 @@ std::vector<SweepScenario> VerifyOnly() {
                                 held ? "/VF, the image held" : "/VF, one byte of it gone bad", *scene));
         list.back().setup.switches = {"/S", "/VF"};
     }
-    list.back().cleanExit = 16;
+    list.back().cleanExit = exit_codes::kUpdateFailed;
     return list;
 }
 

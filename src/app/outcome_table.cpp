@@ -1,0 +1,9 @@
+#include "app/outcome_table.h"
+
+namespace nuv {
+
+std::span<const Outcome> OutcomeTable() { return kOutcomeRows; }
+
+std::string OutcomeLine(uint8_t code) { return std::string(OutcomeOf(code).lines[0]); }
+
+}  // namespace nuv
