@@ -52,7 +52,7 @@ void Close(ProcedureContext& context, bool verified, const std::string& reason =
         SaveResultLog(frame);
         WaitWithEvents(context.session, static_cast<uint32_t>(frame.settings.DelayMs / 2));
         frame.exitCode = exit_codes::kSuccess;
-        if (frame.settings.CloseOnPass != 0) context.window.CloseMainWindow();
+        if (frame.runtime.CloseOnPass != 0) context.window.CloseMainWindow();
         return;
     }
     messages.fontColour = colours::kRed;
@@ -60,7 +60,7 @@ void Close(ProcedureContext& context, bool verified, const std::string& reason =
     messages.Append("Failure");
     SaveResultLog(frame);
     frame.exitCode = exit_codes::kParameterUpdateFailed;
-    if (frame.settings.CloseOnFail != 0) context.window.CloseMainWindow();
+    if (frame.runtime.CloseOnFail != 0) context.window.CloseMainWindow();
     context.window.StartAlarmBlink();
 }
 

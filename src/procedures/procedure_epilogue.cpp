@@ -17,7 +17,7 @@ void ShowSuccess(ProcedureContext& context, ClosingProcedure procedure, const Oe
     messages.fontColour = colours::kGreen;
     if (procedure == ClosingProcedure::FirmwareUpdate) {
         messages.Append("New OEM Version: " + versions.newVersion + "\n");
-        messages.Append(frame.settings.DefaultPatchUsed != 0 ? std::string("Old OEM Version: ")
+        messages.Append(frame.runtime.DefaultPatchUsed != 0 ? std::string("Old OEM Version: ")
                                                              : "Old OEM Version: " + versions.oldVersion + "\n");
         // An erased device holds no firmware: the record must not name the old one.
         WriteFirmwareVersionRecord(frame, versions.flashHoldsNewVersion ? versions.newVersion : std::string());
@@ -29,7 +29,7 @@ void ShowSuccess(ProcedureContext& context, ClosingProcedure procedure, const Oe
     messages.Append("Waiting a few seconds...");
     WaitWithEvents(context.session, static_cast<uint32_t>(frame.settings.DelayMs / 2));
     frame.exitCode = exit_codes::kSuccess;
-    if (frame.settings.CloseOnPass != 0) context.window.CloseMainWindow();
+    if (frame.runtime.CloseOnPass != 0) context.window.CloseMainWindow();
     if (procedure == ClosingProcedure::FirmwareUpdate)
         context.window.SetVersionLine("Current firmware version: " + versions.newVersion);
 }
@@ -40,7 +40,7 @@ void ShowFailure(ProcedureContext& context) {
     frame.operatorMessages.Append("Failure");
     SaveResultLog(frame);
     frame.exitCode = exit_codes::kUpdateFailed;
-    if (frame.settings.CloseOnFail != 0) context.window.CloseMainWindow();
+    if (frame.runtime.CloseOnFail != 0) context.window.CloseMainWindow();
 }
 
 }  // namespace

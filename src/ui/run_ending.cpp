@@ -16,8 +16,8 @@ void EndRun(Program& program, const RunEnding& ending) {
     SetSystemMenu(program, true);
     SaveResultLog(program);
     program.exitCode = ending.exitCode;
-    const Settings& settings = program.settings;
-    const int32_t close = ending.closeWhen == CloseWhen::Pass ? settings.CloseOnPass : settings.CloseOnFail;
+    const RuntimeSettings& runtime = program.runtime;
+    const int32_t close = ending.closeWhen == CloseWhen::Pass ? runtime.CloseOnPass : runtime.CloseOnFail;
     if (close != 0) CloseMainWindow(program);
 }
 

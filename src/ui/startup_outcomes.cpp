@@ -54,7 +54,7 @@ void ApplyFinalOutcome(Program& program, const ImageSelection& selection) {
 
 void EndWithChecksumFailure(Program& program) {
     RunEnding ending{18, {"##Checksum Error##"}, exit_codes::kStartupChecksum, CloseWhen::Fail};
-    if (!MainHWidIsFamily51(program.settings.MainHWid))
+    if (!MainHWidIsFamily51(program.runtime.MainHWid))
         ending.lines.push_back("Please detach and attach the tablet and then re-execute the update tool.");
     EndRun(program, ending);
 }

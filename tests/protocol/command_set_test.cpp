@@ -76,7 +76,7 @@ TEST(CommandSet, RequestLayoutsReportIdsAndPauses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ConnectedRig rig(c.mode, [](sim::HubConfig& h) { h.reportId = 0x5B; });
-        rig.session.settings.ReportId = 0x5B;
+        rig.session.runtime.ReportId = 0x5B;
         c.request(rig.session);
         const auto sent = rig.hub.traffic().Successful(Direction::Set);
         ASSERT_FALSE(sent.empty());
@@ -229,7 +229,7 @@ TEST(ReadMemoryBlock, ReadsInTenByteChunksWithOneOpcode) {
             h.flash.resize(0x3200);
             for (size_t i = 0; i < h.flash.size(); ++i) h.flash[i] = static_cast<uint8_t>(i * 7);
         });
-        rig.session.settings.ReportId = 0x5A;
+        rig.session.runtime.ReportId = 0x5A;
         Bytes destination(c.length, 0);
 
         EXPECT_TRUE(ReadMemoryBlock(rig.session, c.address, c.length, destination.data()));
