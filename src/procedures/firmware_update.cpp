@@ -22,8 +22,6 @@ namespace nuv {
 
 namespace {
 
-constexpr int32_t kFlashModeWay = 2;
-
 std::string StartLine(const FirmwareRange& range) {
     char line[64];
     std::snprintf(line, sizeof line, "Start Load Code Flow(0x%06X ~ 0x%06X).", static_cast<unsigned>(range.start),
@@ -91,7 +89,7 @@ void FailUnidentifiedChip(ProcedureContext& context) {
 
 void UpdateFirmware(ProcedureContext& context) {
     if (context.frame.runtime.SwitchMode == switch_mode::kVerifyOnly) RemoveReadBackDump(context.frame);
-    const std::optional<ChipClass> chipClass = IdentifyChipConfirmed(context.session, kFlashModeWay);
+    const std::optional<ChipClass> chipClass = IdentifyChipConfirmed(context.session, ConnectionState::Flash);
     const DeviceKind& kind = context.session.deviceKind;
     if (!chipClass && ChipClassMatters(kind.family)) return FailUnidentifiedChip(context);
     const FamilyTraits& traits = TraitsOf(kind, chipClass.value_or(0));
