@@ -82,10 +82,14 @@ auto FieldsOf(const Settings& s) {
                     f20, f21, f22, f23, f24, f25, f26, f27, f28, f29, f30, f31, f32);
 }
 
+template <typename T>
+void ExpectMoved(const T& read, const T& builtIn, std::size_t field) {
+    EXPECT_NE(read, builtIn) << "field " << field << " of Settings has no key that sets it";
+}
+
 template <typename Fields, std::size_t... I>
 void ExpectEveryFieldMoved(const Fields& read, const Fields& builtIn, std::index_sequence<I...>) {
-    ((EXPECT_NE(std::get<I>(read), std::get<I>(builtIn)) << "field " << I + 1 << " of Settings has no key that sets it"),
-     ...);
+    (ExpectMoved(std::get<I>(read), std::get<I>(builtIn), I + 1), ...);
 }
 
 TEST(SettingKeys, EveryKeyMovesItsOwnField) {

@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sim/hub_description.h"
 
@@ -33,12 +35,15 @@ HubDescription Read(const std::string& content) {
     return description;
 }
 
-// Every key of both tables, set alone, changes what the description says:
-// a row whose reader drops its value fails here, as does a new key without a sample.
+// Every key of both tables, set alone, changes what the description says,
+// and no two keys change it alike: a row whose reader drops its value, or
+// reads it into another key's field, fails here, as does a new key without a
+// sample.
 template <typename Values>
 void ExpectEveryKeyIsRead(std::span<const DescriptionKey<Values>> rows, const std::string& section) {
     const std::string empty = "[SIMULATION]\n[DEVICE1]\n";
     const HubDescription plain = Read(empty);
+    std::vector<std::pair<std::string, HubDescription>> read;
     for (const DescriptionKey<Values>& row : rows) {
         const std::string key = row.numbered == 0 ? row.key : row.key + std::to_string(row.numbered);
         SCOPED_TRACE(key);
@@ -46,7 +51,11 @@ void ExpectEveryKeyIsRead(std::span<const DescriptionKey<Values>> rows, const st
         ASSERT_NE(sample, kSamples.end()) << "no sample value for the key";
         std::string content = empty;
         content.insert(content.find(section) + section.size(), key + "=" + sample->second + "\n");
-        EXPECT_FALSE(Read(content) == plain) << "the key changed nothing";
+        const HubDescription description = Read(content);
+        EXPECT_FALSE(description == plain) << "the key changed nothing";
+        for (const auto& [other, otherDescription] : read)
+            EXPECT_FALSE(description == otherDescription) << "the key changes what " << other << " changes";
+        read.emplace_back(key, description);
     }
 }
 
