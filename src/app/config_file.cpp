@@ -1,6 +1,7 @@
 #include "app/config_file.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <variant>
 
 #include "app/frame.h"
@@ -63,11 +64,13 @@ void ReadInto(Frame& frame, const SettingKey& row, HwIdTable& table) {
         table[i] = ReadSetting(frame, row.section, row.key + std::to_string(i + 1), "");
 }
 
+void ReadKey(Frame& frame, const SettingKey& row) {
+    std::visit([&](auto member) { ReadInto(frame, row, frame.settings.*member); }, row.field);
+}
+
 void ReadKeys(Frame& frame, KeyReading reading) {
-    for (const SettingKey& row : SettingKeys()) {
-        if (row.reading != reading) continue;
-        std::visit([&](auto member) { ReadInto(frame, row, frame.settings.*member); }, row.field);
-    }
+    for (const SettingKey& row : SettingKeys())
+        if (row.reading == reading) ReadKey(frame, row);
 }
 
 [[noreturn]] void RefuseConfigFile(const std::string& path, const std::string& why) {
@@ -96,6 +99,12 @@ std::string ReadSetting(Frame& frame, const std::string& section, const std::str
 }
 
 void ReadDisplayKeys(Frame& frame) { ReadKeys(frame, KeyReading::Display); }
+
+void ReadOneSetting(Frame& frame, const std::string& section, const std::string& key) {
+    for (const SettingKey& row : SettingKeys())
+        if (row.section == section && row.key == key) return ReadKey(frame, row);
+    throw std::logic_error("[" + section + "] " + key + " is not a key of the configuration file");
+}
 
 void ReadAllSettings(Frame& frame) {
     CheckConfigFile(frame);
