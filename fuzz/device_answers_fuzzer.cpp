@@ -49,7 +49,9 @@ void Step(FuzzedDataProvider& input, DeviceSession& session) {
         case 1: ConnectApplicationMode(session); break;
         case 2: ConnectFlashMode(session); break;
         case 3: static_cast<void>(DeviceHandshake(session, input.ConsumeBool())); break;
-        case 4: static_cast<void>(IdentifyChip(session, static_cast<ConnectionState>(input.ConsumeIntegralInRange(-1, 2)))); break;
+        case 4:
+            static_cast<void>(IdentifyChip(session, static_cast<ConnectionState>(input.ConsumeIntegralInRange(-1, 2))));
+            break;
         case 5: static_cast<void>(ReadMemoryBlock(session, address, input.ConsumeIntegral<uint8_t>(), buffer.data())); break;
         case 6: static_cast<void>(ReadParameterByte(session, address, buffer.data())); break;
         case 7: static_cast<void>(ReadIdentification(session, address, buffer.data())); break;

@@ -25,7 +25,8 @@ std::optional<IdentificationBytes> ReadIdentificationBytes(DeviceSession& sessio
     bool read = false;
     if (connection == ConnectionState::Application)
         read = ReadMemoryBlock(session, wire::kIdentificationAddress, id.size(), id.data());
-    if (connection == ConnectionState::Flash) read = ReadIdentification(session, wire::kIdentificationAddress, id.data());
+    if (connection == ConnectionState::Flash)
+        read = ReadIdentification(session, wire::kIdentificationAddress, id.data());
     if (!read) return std::nullopt;
     return id;
 }

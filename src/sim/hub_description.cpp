@@ -10,7 +10,6 @@
 #include "sim/description_layout.h"
 #include "sim/description_reader.h"
 #include "sim/simulated_hub.h"
-#include "wire/wire_format.h"
 
 namespace nuv::sim {
 

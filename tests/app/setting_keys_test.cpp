@@ -40,7 +40,8 @@ std::string FileWithEveryKey() {
         } else if (std::holds_alternative<std::string Settings::*>(row.field)) {
             lines += std::string(row.key) + "=" + TextOf(i) + "\n";
         } else {
-            lines += std::string(row.key) + "=" + (row.hexDigits ? Hex(NumberOf(i)) : std::to_string(NumberOf(i))) + "\n";
+            const int32_t number = NumberOf(i);
+            lines += std::string(row.key) + "=" + (row.hexDigits ? Hex(number) : std::to_string(number)) + "\n";
         }
     }
     std::string file;

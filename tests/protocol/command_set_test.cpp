@@ -304,7 +304,8 @@ TEST(IdentifyChip, ClassesFromIdentificationBytes) {
             const ConnectionState connection =
                 mode == HubMode::Application ? ConnectionState::Application : ConnectionState::Flash;
             EXPECT_EQ(IdentifyChip(rig.session, connection), c.chipClass)
-                << "connection " << static_cast<int>(connection) << " bytes " << int{c.id[0]} << "," << int{c.id[1]} << "," << int{c.id[2]};
+                << "connection " << static_cast<int>(connection) << " bytes " << int{c.id[0]} << "," << int{c.id[1]}
+                << "," << int{c.id[2]};
         }
     }
 }
