@@ -84,7 +84,7 @@ private:
 
     bool ReadSimulation(HubDescription& d, uint32_t& devices) {
         DescriptionReader r(file_, content_, "SIMULATION");
-        SimulationValues values{d};
+        SimulationValues values{d, 1, ""};
         if (!ReadSimulationKeys(r, values)) return Fail(r.error());
         devices = values.devices;
         d.trafficFile = Resolve(file_, values.traffic);
