@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int found = nuv::FindSwitch(frame, "/F", &value);
     // The value never runs past its buffer, and its count is what was copied.
     if (found > static_cast<int>(value.size()) - 1 || value.back() != '\0') __builtin_trap();
-    const int mode = frame.settings.SwitchMode;
+    const int mode = frame.runtime.SwitchMode;
     if (mode < 0 || mode > 2) __builtin_trap();
     return 0;
 }

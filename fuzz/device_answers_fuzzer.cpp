@@ -27,11 +27,12 @@ namespace {
 
 using namespace nuv;
 
-void Configure(FuzzedDataProvider& input, Settings& settings) {
+void Configure(FuzzedDataProvider& input, Frame& frame) {
+    Settings& settings = frame.settings;
     settings.MainIndex = input.ConsumeIntegralInRange<int32_t>(-1, 4);
     settings.MaxScanDevice = input.ConsumeIntegralInRange<int32_t>(0, 6);
     settings.MainTargetPID = input.ConsumeBool() ? 0 : input.ConsumeIntegral<uint16_t>();
-    settings.ReportId = input.ConsumeIntegral<uint8_t>();
+    frame.runtime.ReportId = input.ConsumeIntegral<uint8_t>();
     settings.Ignore8910 = input.ConsumeBool();
 }
 
@@ -48,7 +49,9 @@ void Step(FuzzedDataProvider& input, DeviceSession& session) {
         case 1: ConnectApplicationMode(session); break;
         case 2: ConnectFlashMode(session); break;
         case 3: static_cast<void>(DeviceHandshake(session, input.ConsumeBool())); break;
-        case 4: static_cast<void>(IdentifyChip(session, input.ConsumeIntegralInRange(0, 3))); break;
+        case 4:
+            static_cast<void>(IdentifyChip(session, static_cast<ConnectionState>(input.ConsumeIntegralInRange(-1, 2))));
+            break;
         case 5: static_cast<void>(ReadMemoryBlock(session, address, input.ConsumeIntegral<uint8_t>(), buffer.data())); break;
         case 6: static_cast<void>(ReadParameterByte(session, address, buffer.data())); break;
         case 7: static_cast<void>(ReadIdentification(session, address, buffer.data())); break;
@@ -72,8 +75,8 @@ void Step(FuzzedDataProvider& input, DeviceSession& session) {
             break;
         }
         case 17: static_cast<void>(EraseBlocks(session, address, input.ConsumeIntegral<uint16_t>())); static_cast<void>(FinishFlash(session)); break;
-        case 18: FindDeviceRevision(session, session.settings.MainHWid); break;
-        case 19: RemoveMatchingDevices(session, session.settings.MainHWid); RescanDeviceTree(session); break;
+        case 18: FindDeviceRevision(session, session.runtime.MainHWid); break;
+        case 19: RemoveMatchingDevices(session, session.runtime.MainHWid); RescanDeviceTree(session); break;
         case 20: ProbeFamilies(session); break;
     }
 }
@@ -86,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::HostileDeviceTree deviceTree(input);
     fuzz::FuzzHost fuzzHost({}, DeviceServices{hid, deviceTree});
     Frame frame(fuzzHost.host);
-    Configure(input, frame.settings);
+    Configure(input, frame);
     ImageStream image;
     image.bytes = Image(input);
     DeviceSession session(frame, image);

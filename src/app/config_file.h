@@ -39,6 +39,10 @@ std::string ReadSetting(Frame& frame, const std::string& section, const std::str
 // ENABLE of MESSAGE and TITLENAME of OPTION, read when the window is created.
 void ReadDisplayKeys(Frame& frame);
 
+// The key's row alone, read as the full reading reads it; a key without a
+// row is a programming error (std::logic_error).
+void ReadOneSetting(Frame& frame, const std::string& section, const std::string& key);
+
 // Every other key, in file order, with the switches applied after CLOSEAPP.
 // A malformed number throws ConversionError and a bounded count or delay
 // above its limit SettingAboveLimit; either leaves that key and the later ones alone;

@@ -4,7 +4,6 @@
 
 #include "app/config_file.h"
 #include "app/frame.h"
-#include "app/integer_conversion.h"
 
 namespace nuv {
 
@@ -19,7 +18,7 @@ uint32_t ProcessExitCodeBeforeStart(Host& host, uint8_t code) {
     Frame frame(host);
     frame.exitCode = code;
     try {
-        frame.settings.ReturnCodeType = ConvertToInteger(ReadSetting(frame, "OPTION", "RETURNCODETYPE", "0"));
+        ReadOneSetting(frame, "OPTION", "RETURNCODETYPE");
     } catch (const std::exception&) {
         // Unreadable: no mapping, as the start-up run would have stopped there.
     }

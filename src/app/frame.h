@@ -1,5 +1,6 @@
 // The frame of the program: the host it runs on and the process-wide values
-// that every layer may read and write: the settings record, the exit code
+// that every layer may read and write: the settings record and the values
+// the run changes after reading it, the exit code
 // and the two line logs. The window shows the logs (Memo1, Memo2); the
 // program context (ui/program.h) builds the device session and the window on
 // top of one Frame.
@@ -10,6 +11,7 @@
 
 #include "app/exit_code.h"
 #include "app/line_log.h"
+#include "app/runtime_settings.h"
 #include "app/settings.h"
 #include "platform/host.h"
 
@@ -21,7 +23,8 @@ struct Frame {
     Frame& operator=(const Frame&) = delete;
 
     Host& host;
-    Settings settings;
+    Settings settings;             // what the last reading of DRAV.ini came to
+    RuntimeSettings runtime;       // the values the run changes after reading
     // The last write wins; mapped by RETURNCODETYPE at the end.
     uint8_t exitCode = exit_codes::kEndedBeforeResult;
     LineLog operatorMessages;      // what the operator reads, and the result log

@@ -10,12 +10,12 @@ namespace nuv {
 
 namespace {
 
-bool ClosesNow(const Settings& settings, CloseRule rule) {
+bool ClosesNow(const RuntimeSettings& runtime, CloseRule rule) {
     switch (rule) {
     case CloseRule::OnPass:
-        return settings.CloseOnPass != 0;
+        return runtime.CloseOnPass != 0;
     case CloseRule::OnFail:
-        return settings.CloseOnFail != 0;
+        return runtime.CloseOnFail != 0;
     case CloseRule::Never:
         break;
     }
@@ -38,7 +38,7 @@ void EndRun(Frame& frame, EndingWindow& window, const Ending& ending, const std:
     if (outcome.log != ResultLog::None) SaveResultLog(frame);
     if (afterLog) afterLog();
     frame.exitCode = ending.code;
-    if (ClosesNow(frame.settings, outcome.close)) window.CloseMainWindow();
+    if (ClosesNow(frame.runtime, outcome.close)) window.CloseMainWindow();
 }
 
 }  // namespace nuv

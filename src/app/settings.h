@@ -1,4 +1,7 @@
-// The settings record: one field per key of the configuration file.
+// The settings record: one field per key of the configuration file, as the
+// last reading left it. The key table (app/setting_keys.cpp) says which key
+// sets which field; the values the program changes after reading live in
+// RuntimeSettings (app/runtime_settings.h).
 #pragma once
 
 #include <array>
@@ -61,9 +64,6 @@ struct Settings {
     int32_t KillTask = 0;
     int32_t AllHidCommandDelay = 0;
     uint8_t ReportId = wire::kFixedReportId;
-    // Fields that no key sets
-    int32_t SwitchMode = 0;        // 0 normal, 1 verify only ("/VF"), 2 erase only ("/ERASE")
-    int32_t DefaultPatchUsed = 0;
 };
 
 }  // namespace nuv

@@ -28,17 +28,17 @@ int FindSwitch(const Frame& frame, const std::string& switchText, SwitchValueBuf
 }
 
 void ApplySwitches(Frame& frame) {
-    Settings& settings = frame.settings;
+    RuntimeSettings& runtime = frame.runtime;
     if (FindSwitch(frame, "/S", nullptr) != -1) {
-        settings.CloseOnPass = 1;
-        settings.CloseOnFail = 1;
+        runtime.CloseOnPass = 1;
+        runtime.CloseOnFail = 1;
     }
-    if (settings.DockingBurn == 1) {
-        settings.CloseOnPass = 0;
-        settings.CloseOnFail = 0;
+    if (frame.settings.DockingBurn == 1) {
+        runtime.CloseOnPass = 0;
+        runtime.CloseOnFail = 0;
     }
-    if (FindSwitch(frame, "/VF", nullptr) != -1) settings.SwitchMode = 1;
-    if (FindSwitch(frame, "/ERASE", nullptr) != -1) settings.SwitchMode = 2;
+    if (FindSwitch(frame, "/VF", nullptr) != -1) runtime.SwitchMode = 1;
+    if (FindSwitch(frame, "/ERASE", nullptr) != -1) runtime.SwitchMode = 2;
 }
 
 }  // namespace nuv

@@ -1,13 +1,14 @@
 // The device session: what the device and protocol code may use, and nothing
 // of the window. The host's device services, clock, event loop and standard
-// output; the settings they read (the handshake may switch REPORTID); the
-// loaded image, whose size decides which step a connection offers; the
-// device table and what the last connection found; and the two line logs,
+// output; the settings they read and the run-time values (the handshake may
+// switch the report ID back); the loaded image, whose size decides which step
+// a connection offers; the device table and what the last connection found; and the two line logs,
 // which any layer may append to. The program context builds one on its frame.
 #pragma once
 
 #include "app/frame.h"
 #include "app/line_log.h"
+#include "app/runtime_settings.h"
 #include "app/settings.h"
 #include "device/device_state.h"
 #include "device/device_table.h"
@@ -25,6 +26,7 @@ struct DeviceSession {
           loop(frame.host.loop),
           system(frame.host.system),
           settings(frame.settings),
+          runtime(frame.runtime),
           image(loadedImage),
           operatorMessages(frame.operatorMessages),
           diagnosticTrace(frame.diagnosticTrace) {}
@@ -37,6 +39,7 @@ struct DeviceSession {
     EventLoop& loop;
     SystemServices& system;
     Settings& settings;
+    RuntimeSettings& runtime;
     const ImageStream& image;
     LineLog& operatorMessages;
     LineLog& diagnosticTrace;

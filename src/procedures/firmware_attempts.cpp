@@ -77,7 +77,7 @@ bool Attempt(ProcedureContext& context, FirmwareWork& work, int32_t mode) {
 }  // namespace
 
 bool ProgramAndVerify(ProcedureContext& context, FirmwareWork& work) {
-    const int32_t mode = context.frame.settings.SwitchMode;
+    const int32_t mode = context.frame.runtime.SwitchMode;
     // A negative retry count still gives one attempt.
     const int64_t attempts = std::max<int64_t>(context.frame.settings.ProgramFailRetry, 0) + 1;
     for (int64_t attempt = 0; attempt < attempts; ++attempt)

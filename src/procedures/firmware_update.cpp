@@ -22,8 +22,6 @@ namespace nuv {
 
 namespace {
 
-constexpr int32_t kFlashModeWay = 2;
-
 std::string StartLine(const FirmwareRange& range) {
     char line[64];
     std::snprintf(line, sizeof line, "Start Load Code Flow(0x%06X ~ 0x%06X).", static_cast<unsigned>(range.start),
@@ -46,7 +44,7 @@ OemVersions ReportedVersions(const FirmwareWork& work, int32_t switchMode) {
 // version over old or erased code, and the record keeps the next run from
 // believing it.
 void NotePendingUpdate(ProcedureContext& context, const FirmwareWork& work) {
-    const int32_t mode = context.frame.settings.SwitchMode;
+    const int32_t mode = context.frame.runtime.SwitchMode;
     if (mode == switch_mode::kVerifyOnly) return;
     WritePendingUpdateRecord(context.frame, mode == switch_mode::kEraseOnly ? "" : TextOf(work.newOemVersion));
 }
@@ -54,7 +52,7 @@ void NotePendingUpdate(ProcedureContext& context, const FirmwareWork& work) {
 // A verified read-back proves the flash holds the whole image, in a
 // verify-only run too; an erased flash holds none.
 void NoteVerifiedImage(ProcedureContext& context, bool verified) {
-    if (verified && context.frame.settings.SwitchMode != switch_mode::kEraseOnly)
+    if (verified && context.frame.runtime.SwitchMode != switch_mode::kEraseOnly)
         RemovePendingUpdateRecord(context.frame);
 }
 
@@ -65,7 +63,7 @@ void ProgramAndClose(ProcedureContext& context, FirmwareWork work) {
     const uint32_t started = clock.TickCount();
     const bool verified = ProgramAndVerify(context, work);
     NoteVerifiedImage(context, verified);
-    const OemVersions versions = ReportedVersions(work, context.frame.settings.SwitchMode);
+    const OemVersions versions = ReportedVersions(work, context.frame.runtime.SwitchMode);
     work = FirmwareWork{};
     AppendToBothLogs(context, TotalTimeLine(clock.TickCount() - started));
     if (verified) ReturnToApplication(context);
@@ -90,8 +88,8 @@ void FailUnidentifiedChip(ProcedureContext& context) {
 }
 
 void UpdateFirmware(ProcedureContext& context) {
-    if (context.frame.settings.SwitchMode == switch_mode::kVerifyOnly) RemoveReadBackDump(context.frame);
-    const std::optional<ChipClass> chipClass = IdentifyChipConfirmed(context.session, kFlashModeWay);
+    if (context.frame.runtime.SwitchMode == switch_mode::kVerifyOnly) RemoveReadBackDump(context.frame);
+    const std::optional<ChipClass> chipClass = IdentifyChipConfirmed(context.session, ConnectionState::Flash);
     const DeviceKind& kind = context.session.deviceKind;
     if (!chipClass && ChipClassMatters(kind.family)) return FailUnidentifiedChip(context);
     const FamilyTraits& traits = TraitsOf(kind, chipClass.value_or(0));

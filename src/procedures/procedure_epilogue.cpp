@@ -20,7 +20,7 @@ void ShowSuccess(ProcedureContext& context, ClosingProcedure procedure, const Oe
     Ending ending{exit_codes::kSuccess, {}, kResultFontSizePt};
     if (procedure == ClosingProcedure::FirmwareUpdate) {
         ending.lines.push_back("New OEM Version: " + versions.newVersion + "\n");
-        ending.lines.push_back(frame.settings.DefaultPatchUsed != 0 ? std::string("Old OEM Version: ")
+        ending.lines.push_back(frame.runtime.DefaultPatchUsed != 0 ? std::string("Old OEM Version: ")
                                                                     : "Old OEM Version: " + versions.oldVersion + "\n");
         // An erased device holds no firmware: the record must not name the old one.
         WriteFirmwareVersionRecord(frame, versions.flashHoldsNewVersion ? versions.newVersion : std::string());

@@ -16,7 +16,7 @@ void Wait(ProcedureContext& context, int32_t ms) { WaitWithEvents(context.sessio
 void RemoveAndRescan(ProcedureContext& context) {
     DeviceSession& session = context.session;
     const Settings& settings = context.frame.settings;
-    RemoveMatchingDevices(session, settings.MainHWid);
+    RemoveMatchingDevices(session, session.runtime.MainHWid);
     for (const std::string& hardwareId : settings.ExtraHWids)
         if (!hardwareId.empty()) RemoveMatchingDevices(session, hardwareId);
     Wait(context, settings.DelayMs / 2);

@@ -1,5 +1,5 @@
 // The special runs of the firmware update that the command line selects
-// (SwitchMode of the settings).
+// (SwitchMode of the run-time settings).
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,7 @@ constexpr uint32_t kParameterControlPauseMs = 200;
 bool EnterFlashMode(DeviceSession& session) {
     std::array<uint8_t, 2> request = {wire::kEnterFlashMode, 0};
     const bool sent = FeatureTransport(session, ApplicationHandle(session), true,
-                                       session.settings.ReportId, request.data(), request.size());
+                                       session.runtime.ReportId, request.data(), request.size());
     session.clock.Sleep(kFlashModeSwitchMs);
     return sent;
 }

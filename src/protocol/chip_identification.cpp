@@ -20,11 +20,13 @@ namespace {
 
 using IdentificationBytes = std::array<uint8_t, wire::kIdentificationLength>;
 
-std::optional<IdentificationBytes> ReadIdentificationBytes(DeviceSession& session, int32_t way) {
+std::optional<IdentificationBytes> ReadIdentificationBytes(DeviceSession& session, ConnectionState connection) {
     IdentificationBytes id{};
     bool read = false;
-    if (way == 1) read = ReadMemoryBlock(session, wire::kIdentificationAddress, id.size(), id.data());
-    if (way == 2) read = ReadIdentification(session, wire::kIdentificationAddress, id.data());
+    if (connection == ConnectionState::Application)
+        read = ReadMemoryBlock(session, wire::kIdentificationAddress, id.size(), id.data());
+    if (connection == ConnectionState::Flash)
+        read = ReadIdentification(session, wire::kIdentificationAddress, id.data());
     if (!read) return std::nullopt;
     return id;
 }
@@ -36,16 +38,16 @@ constexpr int kConfirmingReads = 4;
 
 }  // namespace
 
-std::optional<ChipClass> IdentifyChip(DeviceSession& session, int32_t way) {
-    const std::optional<IdentificationBytes> id = ReadIdentificationBytes(session, way);
+std::optional<ChipClass> IdentifyChip(DeviceSession& session, ConnectionState connection) {
+    const std::optional<IdentificationBytes> id = ReadIdentificationBytes(session, connection);
     if (!id) return std::nullopt;
     return ClassOf(*id);
 }
 
-std::optional<ChipClass> IdentifyChipConfirmed(DeviceSession& session, int32_t way) {
+std::optional<ChipClass> IdentifyChipConfirmed(DeviceSession& session, ConnectionState connection) {
     std::optional<IdentificationBytes> previous;
     for (int read = 0; read < kConfirmingReads; ++read) {
-        const std::optional<IdentificationBytes> id = ReadIdentificationBytes(session, way);
+        const std::optional<IdentificationBytes> id = ReadIdentificationBytes(session, connection);
         if (!id) return std::nullopt;
         if (previous == id) return ClassOf(*id);
         previous = id;

@@ -60,9 +60,9 @@ const FamilyTraits* FlashModeOf(DeviceMode mode) {
 }
 
 ConnectOutcome AcceptApplicationDevice(DeviceSession& session, const FamilyTraits& family) {
-    if (!DeviceHandshake(session, true) && session.settings.ReportId != wire::kFixedReportId) {
+    if (!DeviceHandshake(session, true) && session.runtime.ReportId != wire::kFixedReportId) {
         // Some firmware answers only on the fixed ID; keep it until the settings are read again.
-        session.settings.ReportId = wire::kFixedReportId;
+        session.runtime.ReportId = wire::kFixedReportId;
         // The connection stands on the interface match; the handshake only greets.
         static_cast<void>(DeviceHandshake(session, true));
     }
@@ -119,7 +119,7 @@ ConnectOutcome ConnectFlashMode(DeviceSession& session) {
 bool DeviceHandshake(DeviceSession& session, bool expectEcho) {
     const DeviceHandle handle = ApplicationHandle(session);
     if (handle == 0) return false;
-    const uint8_t reportId = session.settings.ReportId;
+    const uint8_t reportId = session.runtime.ReportId;
     session.diagnosticTrace.Append("NUVReportID=" + std::to_string(reportId));
 
     constexpr uint8_t kLength = wire::kHandshakeString.size();

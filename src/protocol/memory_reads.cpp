@@ -69,7 +69,7 @@ bool ReadMemoryBlock(DeviceSession& session, uint32_t address, uint8_t length, u
         for (;;) {
             const DeviceHandle handle = ApplicationHandle(session);
             if (handle == 0) return false;
-            if (ReadMemoryTry(session, handle, session.settings.ReportId, opcode, address, chunk,
+            if (ReadMemoryTry(session, handle, session.runtime.ReportId, opcode, address, chunk,
                               destination + position))
                 break;
             if (++failedTries >= kReadTries) return false;

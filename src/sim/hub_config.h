@@ -50,6 +50,8 @@ struct FaultPlan {
     uint32_t dockNextAfterMs = 0;        // docking: the next unit comes this long after the removal
     uint32_t dockUnits = 1;              // docking: units docked in turn, the first included
     std::vector<RequestRule> requestRules;   // by-request faults; the first that picks a request acts
+
+    bool operator==(const FaultPlan&) const = default;
 };
 
 struct HubConfig;
@@ -58,6 +60,8 @@ struct HubConfig;
 struct UnitConfig {
     uint32_t unit = 2;
     std::shared_ptr<const HubConfig> config;
+
+    bool operator==(const UnitConfig&) const = default;
 };
 
 struct HubConfig {
@@ -99,6 +103,8 @@ struct HubConfig {
     bool openFails = false;
     bool capsFail = false;
     bool attributesFail = false;
+
+    bool operator==(const HubConfig&) const = default;
 };
 
 // A family's usual identity: usage pairs follow the family, identification

@@ -6,50 +6,14 @@
 #include <iterator>
 #include <system_error>
 
+#include "sim/description_keys.h"
 #include "sim/description_layout.h"
 #include "sim/description_reader.h"
 #include "sim/simulated_hub.h"
-#include "wire/wire_format.h"
 
 namespace nuv::sim {
 
 namespace {
-
-const std::vector<std::string> kSimulationKeys = {"DEVICES",  "TRAFFIC",  "LATENCY", "ENUMERATIONCOST",
-                                                  "OTHERHID", "ENDAFTER", "CLOSEAT"};
-const std::vector<std::string> kDeviceKeys = {
-    "FAMILY", "MODE", "FLASHUSAGE", "VID", "PID", "REV", "FLASHPID", "FLASHREV", "REPORTID", "READFLASHECHO",
-    "FLASHENTRYDELAY", "RETURNDELAY", "RETURNMODE", "ARRIVEAFTER", "FLASHFILE", "FLASHSIZE", "IDENTIFICATION",
-    "RAMADDRESS", "RAMSIZE", "PARAMADDRESS", "PARAMBUFFER", "PARAMLENGTH", "PARAMSAVEDLENGTH", "ERASETIME",
-    "PROGRAMTIME", "WHILEBUSY", "SEED", "FAILEVERY", "FAILBURSTAT", "FAILBURSTLENGTH", "FAILRATE",
-    "WRONGCHECKSUMEVERY", "STUCKPAGES", "WRONGECHOEVERY", "NOFLASHENTRY", "NORETURN", "UNPLUGAFTER",
-    "UNPLUGTIME", "REPLUGAFTER", "DOCKREMOVEAFTER", "DOCKNEXTAFTER", "DOCKUNITS"};
-// Keys of the device or the dock as a whole, which a unit section cannot change.
-const std::vector<std::string> kStationKeys = {"DOCKUNITS", "ARRIVEAFTER"};
-
-constexpr uint32_t kMaxFaultRules = 32;
-constexpr uint32_t kMax24 = 0xFFFFFF;
-constexpr uint32_t kMaxDelay = 3600000;
-constexpr uint32_t kMaxBusy = 60000;
-constexpr uint32_t kMaxRunTime = 86400000;
-constexpr uint32_t kMaxCount = 0x7FFFFFFF;
-
-bool Holds(const std::vector<std::string>& keys, const std::string& key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
-bool IsRuleKey(const std::string& key) {
-    for (uint32_t n = 1; n <= kMaxFaultRules; ++n)
-        if (key == "FAULT" + std::to_string(n)) return true;
-    return false;
-}
-
-bool IsKnownKey(const std::string& section, const std::string& key) {
-    if (section == "SIMULATION") return Holds(kSimulationKeys, key);
-    const bool unit = section.find('.') != std::string::npos;
-    if (unit && Holds(kStationKeys, key)) return false;
-    return Holds(kDeviceKeys, key) || IsRuleKey(key);
-}
 
 // Only a regular file is read: reading a folder throws from the stream.
 bool ReadFile(const std::string& path, std::string& content) {
@@ -69,109 +33,6 @@ std::string Resolve(const std::string& descriptionFile, const std::string& name)
     if (name.empty() || IsAbsolute(name)) return name;
     const auto slash = descriptionFile.find_last_of("/\\");
     return slash == std::string::npos ? name : descriptionFile.substr(0, slash + 1) + name;
-}
-
-// A unit section's MODE and FLASHFILE are its own: a unit is not in the
-// device's start mode, nor does it take over the device's file by name.
-bool ReadMode(DescriptionReader& r, bool unit, int& mode) {
-    r.OwnSectionOnly(unit);
-    const bool ok = r.Choice("MODE", {{"APPLICATION", 0}, {"FLASH", 1}, {"ABSENT", 2}}, mode);
-    r.OwnSectionOnly(false);
-    return ok;
-}
-
-bool ReadIdentity(DescriptionReader& r, bool unit, HubConfig& c) {
-    int family = static_cast<int>(c.family);
-    if (!r.Choice("FAMILY", {{"DEFAULT", 0}, {"FF85", 1}, {"FF89", 2}, {"FF52", 3}}, family)) return false;
-    int mode = 0;
-    if (!ReadMode(r, unit, mode)) return false;
-    c = DefaultHubConfig(static_cast<Family>(family), static_cast<HubMode>(mode));
-    if (!r.Number("FLASHUSAGE", 0, 0xFFFF, c.flashUsage)) return false;
-    if (!IsDefaultFlashUsage(c.flashUsage)) {
-        return r.Refuse("FLASHUSAGE", "is not one of 0xDB, 0xD0, 0xDD");
-    }
-    int returnMode = 0;
-    const bool ok =
-        r.Number("VID", 0, 0xFFFF, c.vendorId) && r.Number("PID", 0, 0xFFFF, c.productId) &&
-        r.Number("REV", 0, 0xFFFF, c.revision) && r.Number("FLASHPID", 0, 0xFFFF, c.flashProductId) &&
-        r.Number("FLASHREV", 0, 0xFFFF, c.flashRevision) && r.Number("REPORTID", 0, 0xFF, c.reportId) &&
-        r.Flag("READFLASHECHO", c.readFlashEcho) &&
-        r.Number("FLASHENTRYDELAY", 0, kMaxDelay, c.flashEntryDelayMs) &&
-        r.Number("RETURNDELAY", 0, kMaxDelay, c.returnDelayMs) &&
-        r.Choice("RETURNMODE", {{"APPLICATION", 0}, {"FLASH", 1}, {"IMAGE", 2}}, returnMode) &&
-        r.Number("ARRIVEAFTER", 0, kMaxDelay, c.arriveAfterMs);
-    if (!ok) return false;
-    c.returnMode = static_cast<ReturnMode>(returnMode);
-    if (c.arriveAfterMs != 0 && c.mode == HubMode::Absent) {
-        return r.Refuse("ARRIVEAFTER", "needs MODE=APPLICATION or MODE=FLASH to arrive in");
-    }
-    return true;
-}
-
-bool ReadMemoryMap(DescriptionReader& r, HubConfig& c) {
-    std::vector<uint32_t> identification;
-    uint32_t savedLength = 0x100;   // none
-    if (!r.Number("FLASHSIZE", 1, 0xF00000, c.flashSize) || !r.Numbers("IDENTIFICATION", 0xFF, identification) ||
-        !r.Number("RAMADDRESS", 0, kMax24, c.ramAddress) || !r.Number("RAMSIZE", 0, 0x100000, c.ramSize) ||
-        !r.Number("PARAMADDRESS", 0, kMax24, c.parameterFlashAddress) ||
-        !r.Number("PARAMBUFFER", 0, kMax24, c.parameterBufferAddress) ||
-        !r.Number("PARAMLENGTH", 0, 0xFF, c.parameterLength) ||
-        !r.Number("PARAMSAVEDLENGTH", 0, 0xFF, savedLength)) {
-        return false;
-    }
-    if (savedLength <= 0xFF) c.savedParameterLength = static_cast<uint8_t>(savedLength);
-    if (!r.Text("IDENTIFICATION").empty()) {
-        if (identification.size() != 3) return r.Refuse("IDENTIFICATION", "does not hold three bytes");
-        for (size_t i = 0; i < 3; ++i) c.identification[i] = static_cast<uint8_t>(identification[i]);
-    }
-    const uint64_t ramEnd = uint64_t{c.ramAddress} + c.ramSize;
-    if (c.ramSize != 0 && (c.ramAddress < c.flashSize || ramEnd > wire::kIdentificationAddress)) {
-        return r.Refuse("RAMADDRESS", "puts the RAM over the flash or the identification bytes");
-    }
-    return true;
-}
-
-bool ReadBusy(DescriptionReader& r, HubConfig& c) {
-    int reply = 0;
-    if (!r.Number("ERASETIME", 0, kMaxBusy, c.eraseTimeMs) || !r.Number("PROGRAMTIME", 0, kMaxBusy, c.programTimeMs) ||
-        !r.Choice("WHILEBUSY", {{"FAIL", 0}, {"IGNORE", 1}}, reply)) {
-        return false;
-    }
-    c.whileBusy = static_cast<BusyReply>(reply);
-    return true;
-}
-
-bool ReadRules(DescriptionReader& r, FaultPlan& f) {
-    for (uint32_t n = 1; n <= kMaxFaultRules; ++n) {
-        const std::string key = "FAULT" + std::to_string(n);
-        const std::string text = r.Text(key.c_str());
-        if (text.empty()) continue;
-        RequestRule rule;
-        std::string why;
-        if (!ParseRequestRule(UpperCase(text), rule, why)) return r.Refuse(key.c_str(), why);
-        f.requestRules.push_back(rule);
-    }
-    return true;
-}
-
-bool ReadFaults(DescriptionReader& r, FaultPlan& f) {
-    return r.Number("SEED", 0, 0xFFFFFFFF, f.seed) && r.Number("FAILEVERY", 0, kMaxCount, f.failEvery) &&
-           r.Number("FAILBURSTAT", 0, kMaxCount, f.failBurstAt) &&
-           r.Number("FAILBURSTLENGTH", 0, kMaxCount, f.failBurstLength) &&
-           r.Number("FAILRATE", 0, 100, f.failRatePercent) &&
-           r.Number("WRONGCHECKSUMEVERY", 0, kMaxCount, f.wrongChecksumEvery) &&
-           r.Numbers("STUCKPAGES", kMax24, f.stuckPages) &&
-           r.Number("WRONGECHOEVERY", 0, kMaxCount, f.wrongEchoEvery) && r.Flag("NOFLASHENTRY", f.noFlashEntry) &&
-           r.Flag("NORETURN", f.noReturn) && r.Number("UNPLUGAFTER", 0, kMaxCount, f.unplugAfter) &&
-           r.Number("UNPLUGTIME", 0, kMaxDelay, f.unplugAfterMs) &&
-           r.Number("REPLUGAFTER", 0, kMaxDelay, f.replugAfterMs) &&
-           r.Number("DOCKREMOVEAFTER", 0, kMaxDelay, f.dockRemoveAfterMs) &&
-           r.Number("DOCKNEXTAFTER", 0, kMaxDelay, f.dockNextAfterMs) && r.Number("DOCKUNITS", 1, 1000, f.dockUnits) &&
-           ReadRules(r, f);
-}
-
-bool ReadConfig(DescriptionReader& r, bool unit, HubConfig& c) {
-    return ReadIdentity(r, unit, c) && ReadMemoryMap(r, c) && ReadBusy(r, c) && ReadFaults(r, c.faults);
 }
 
 bool LoadFlash(DescriptionReader& r, const std::string& path, HubConfig& c) {
@@ -223,14 +84,11 @@ private:
 
     bool ReadSimulation(HubDescription& d, uint32_t& devices) {
         DescriptionReader r(file_, content_, "SIMULATION");
-        if (!r.Number("DEVICES", 0, 64, devices) || !r.Number("LATENCY", 0, 60000, d.latencyMs) ||
-            !r.Number("ENUMERATIONCOST", 0, 60000, d.enumerationCostMs) ||
-            !r.Number("OTHERHID", 0, 64, d.otherInterfaces) || !r.Number("ENDAFTER", 1, kMaxRunTime, d.endAfterMs) ||
-            !r.Numbers("CLOSEAT", kMaxRunTime, d.closeAtMs)) {
-            return Fail(r.error());
-        }
-        d.trafficFile = Resolve(file_, r.Text("TRAFFIC"));
-        if (!d.trafficFile.empty()) d.namedFiles.push_back({"SIMULATION", "TRAFFIC", r.Text("TRAFFIC"), d.trafficFile});
+        SimulationValues values{d, 1, ""};
+        if (!ReadSimulationKeys(r, values)) return Fail(r.error());
+        devices = values.devices;
+        d.trafficFile = Resolve(file_, values.traffic);
+        if (!d.trafficFile.empty()) d.namedFiles.push_back({"SIMULATION", "TRAFFIC", values.traffic, d.trafficFile});
         return true;
     }
 
@@ -250,12 +108,11 @@ private:
 
     bool ReadSection(const std::vector<std::string>& lookup, int unit) {
         DescriptionReader r(file_, content_, lookup);
-        SectionRead read{lookup.front(), unit, {}, "", ""};
-        if (!ReadConfig(r, unit != 0, read.config)) return Fail(r.error());
-        r.OwnSectionOnly(true);
-        read.flashValue = r.Text("FLASHFILE");
-        read.flashPath = Resolve(file_, read.flashValue);
-        reads_.push_back(std::move(read));
+        DeviceSectionValues values;
+        values.unit = unit != 0;
+        if (!ReadDeviceKeys(r, values)) return Fail(r.error());
+        const std::string path = Resolve(file_, values.flashFile);
+        reads_.push_back({lookup.front(), unit, std::move(values.config), values.flashFile, path});
         return true;
     }
 
@@ -363,7 +220,7 @@ bool LoadHubDescription(const std::string& file, HubDescription& description, st
 bool ReadHubDescription(const std::string& file, const std::string& content, HubDescription& description,
                         std::string& error) {
     std::vector<std::string> sections;
-    if (!CheckDescriptionLayout(file, content, IsKnownKey, sections, error)) return false;
+    if (!CheckDescriptionLayout(file, content, IsDescriptionKey, sections, error)) return false;
     DescriptionLoad load(file, content, std::move(sections));
     HubDescription d;
     if (!load.Run(d)) {

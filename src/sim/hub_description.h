@@ -19,6 +19,8 @@ struct NamedFile {
     std::string key;       // FLASHFILE or TRAFFIC
     std::string value;     // as written
     std::string path;      // resolved against the description's folder
+
+    bool operator==(const NamedFile&) const = default;
 };
 
 // The flash file of one docked unit that names its own.
@@ -26,6 +28,8 @@ struct UnitFlashFile {
     size_t device = 0;
     int unit = 0;          // counted from 0, as SimDevice counts
     std::string path;
+
+    bool operator==(const UnitFlashFile&) const = default;
 };
 
 struct HubDescription {
@@ -40,6 +44,8 @@ struct HubDescription {
     uint32_t otherInterfaces = 0;          // plain HID interfaces ahead of the hubs
     uint32_t endAfterMs = 3600000;         // a virtual-time run is ended after this much virtual time
     std::vector<uint32_t> closeAtMs;       // close requests (a signal, the title bar) at these virtual times
+
+    bool operator==(const HubDescription&) const = default;
 };
 
 // The most memory (flash and RAM of every device and docked unit) a description may ask for.

@@ -34,6 +34,8 @@ struct RequestRule {
     RuleEffect effect = RuleEffect::Fail;
     uint32_t failingAttempts = kAll;   // Fail: how many attempts of the request fail
 
+    bool operator==(const RequestRule&) const = default;
+
     bool Picks(const DeviceRequest& request) const {
         return request.kind == kind && (!address || request.TouchesRange(*address, *address + 1));
     }

@@ -8,13 +8,10 @@ void Timer2Timer(Program& program) {
     Form1& form = program.form;
     form.Panel1.visible = true;
     form.Image8.visible = true;
-    if (form.Panel1.colour == colours::kSkyBlue) {
-        form.Panel1.colour = colours::kCream;
-        form.Label1.colour = colours::kGreen;
-    } else {
-        form.Panel1.colour = colours::kSkyBlue;
-        form.Label1.colour = colours::kLime;
-    }
+    const bool toCream = program.alarmBlinkPhase == AlarmBlinkPhase::SkyBlue;
+    program.alarmBlinkPhase = toCream ? AlarmBlinkPhase::Cream : AlarmBlinkPhase::SkyBlue;
+    form.Panel1.colour = toCream ? colours::kCream : colours::kSkyBlue;
+    form.Label1.colour = toCream ? colours::kGreen : colours::kLime;
 }
 
 void Timer5Timer(Program& program) {

@@ -12,16 +12,16 @@ namespace nuv {
 
 namespace {
 
-constexpr int32_t kFlashModeWay = 2;
-
 void ApplyOutcome(Program& program, const ManualLoadOutcome& outcome) {
     Form1& form = program.form;
+    AllowedSteps& steps = program.allowedSteps;
     if (outcome.checksumError) program.operatorMessages.Append("Checksum Error.");
-    if (outcome.enableFirmwareStep) form.Button2.enabled = true;
+    if (outcome.enableFirmwareStep) steps.enterFlashMode = true;
     if (outcome.enableParameterStep) {
-        form.Button4.enabled = true;
+        steps.upgradeParameters = true;
         form.GroupBox4.top = form.GroupBox2.top;
     }
+    DrawAllowedSteps(form, steps);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void Button1Click(Program& program) {
     }
     DeviceSession& session = program.session;
     // An unread class checks as class 0 here; the update itself refuses to guess.
-    const ChipClassQuery chipClass = [&session] { return IdentifyChip(session, kFlashModeWay).value_or(0); };
+    const ChipClassQuery chipClass = [&session] { return IdentifyChip(session, ConnectionState::Flash).value_or(0); };
     ApplyOutcome(program, CheckManuallyLoadedImage(program.imageStream.bytes, program.settings.SpecialBinSizeKb,
                                                    session.deviceTable.MatchedCount > 0, chipClass));
 }

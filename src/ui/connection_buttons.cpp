@@ -9,30 +9,11 @@ constexpr int kBelowWindowTop = 480;
 
 }  // namespace
 
-void ShowConnection(Form1& form, ConnectOutcome outcome) {
-    switch (outcome) {
-        case ConnectOutcome::FirmwareAccepted:
-            form.Button2.enabled = true;
-            form.Button3.enabled = false;
-            form.Button4.enabled = false;
-            form.GroupBox4.top = kBelowWindowTop;
-            break;
-        case ConnectOutcome::ParameterAccepted:
-            form.Button2.enabled = false;
-            form.Button3.enabled = false;
-            form.Button4.enabled = true;
-            form.GroupBox4.top = form.GroupBox2.top;
-            break;
-        case ConnectOutcome::SizeRejected: break;
-        case ConnectOutcome::FlashMode:
-            form.Button2.enabled = false;
-            form.Button3.enabled = true;
-            break;
-        case ConnectOutcome::NotConnected:
-            form.Button2.enabled = false;
-            form.Button3.enabled = false;
-            break;
-    }
+void ShowConnection(AllowedSteps& steps, Form1& form, ConnectOutcome outcome) {
+    RecordConnection(steps, outcome);
+    DrawAllowedSteps(form, steps);
+    if (outcome == ConnectOutcome::FirmwareAccepted) form.GroupBox4.top = kBelowWindowTop;
+    if (outcome == ConnectOutcome::ParameterAccepted) form.GroupBox4.top = form.GroupBox2.top;
 }
 
 }  // namespace nuv

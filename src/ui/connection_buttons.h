@@ -1,14 +1,15 @@
-// The hidden step buttons double as the record of what the last connection
-// found; the automatic machines read them.
+// A connection's outcome shown in the window: what it allows recorded and
+// drawn on the step buttons, and the parameter step's group moved into view
+// or out of it.
 #pragma once
 
 #include "protocol/device_modes.h"
+#include "ui/allowed_steps.h"
 #include "ui/form_model.h"
 
 namespace nuv {
 
-// Applies a connection's outcome to Button2, Button3, Button4 and GroupBox4.
-// A rejected image size leaves them as they were.
-void ShowConnection(Form1& form, ConnectOutcome outcome);
+// A rejected image size leaves the record and the window as they were.
+void ShowConnection(AllowedSteps& steps, Form1& form, ConnectOutcome outcome);
 
 }  // namespace nuv

@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t kDeviceVersionAddress = 0x3100;
 
 ConnectOutcome Shown(Program& program, ConnectOutcome outcome) {
-    ShowConnection(program.form, outcome);
+    ShowConnection(program.allowedSteps, program.form, outcome);
     return outcome;
 }
 

@@ -1,5 +1,5 @@
-// The device operations the window's handlers use, with their effect on the
-// step buttons that the machines read.
+// The device operations the window's handlers use, each connection recorded
+// in the steps it allows (which the machines read) and shown in the window.
 #pragma once
 
 #include <optional>
@@ -11,8 +11,8 @@ namespace nuv {
 
 struct Program;
 
-// ConnectDevice, ConnectApplicationMode and ConnectFlashMode, each shown on
-// Button2, Button3 and Button4.
+// ConnectDevice, ConnectApplicationMode and ConnectFlashMode, each shown
+// with ShowConnection.
 ConnectOutcome Connect(Program& program, DeviceMode mode);
 ConnectOutcome ConnectApplication(Program& program);
 ConnectOutcome ConnectFlash(Program& program);

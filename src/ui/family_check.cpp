@@ -18,7 +18,7 @@ std::string ProductIdCharacters(const std::string& hardwareId, std::size_t count
 bool MainHWidIsFamily51(const std::string& hardwareId) { return ProductIdCharacters(hardwareId, 2) == "51"; }
 
 void CheckFamily(Program& program) {
-    const std::string& id = program.settings.MainHWid;
+    const std::string& id = program.runtime.MainHWid;
     if (MainHWidIsFamily51(id) || ProductIdCharacters(id, 4) == "6A0C") return;
     program.diagnosticTrace.Append("MainHWid is not 51xx");
     program.session.deviceKind.family = FamilyOf(ProbeFamilies(program.session));

@@ -28,7 +28,9 @@ void FormWindowPort::ShowFinishedPicture() {
 
 void FormWindowPort::SetVersionLine(const std::string& caption) { program_.form.Label2.caption = caption; }
 
-void FormWindowPort::ShowConnection(ConnectOutcome outcome) { nuv::ShowConnection(program_.form, outcome); }
+void FormWindowPort::ShowConnection(ConnectOutcome outcome) {
+    nuv::ShowConnection(program_.allowedSteps, program_.form, outcome);
+}
 
 void FormWindowPort::StartAlarmBlink() { SetTimerEnabled(program_, kAlarmBlinkTimer, true); }
 

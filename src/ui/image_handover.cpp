@@ -13,12 +13,12 @@
 #include "ui/device_steps.h"
 #include "ui/image_selection.h"
 #include "ui/layouts.h"
-#include "ui/manual_controls.h"
 #include "ui/program.h"
 #include "ui/run_ending.h"
 #include "ui/show_image_version.h"
 #include "ui/startup_outcomes.h"
 #include "ui/timer_roles.h"
+#include "ui/update_start.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -53,9 +53,9 @@ bool PassesChecksumAtStartup(Program& program) {
         if (family.identifiesChipAtStartup) Connect(program, family.application.mode);
         StartWhereTheDeviceIs(program);
     }
-    const auto way = static_cast<int32_t>(session.connectionState);
-    return PassesStartupChecksum(image, program.settings.SpecialBinSizeKb, way,
-                                 [&] { return IdentifyChip(session, way).value_or(0); });
+    const ConnectionState connection = session.connectionState;
+    return PassesStartupChecksum(image, program.settings.SpecialBinSizeKb, static_cast<int32_t>(connection),
+                                 [&] { return IdentifyChip(session, connection).value_or(0); });
 }
 
 void ShowDeviceVersion(Program& program) {
@@ -96,10 +96,7 @@ void WaitForUpdateButton(Program& program) {
     if (session.connectionState == ConnectionState::Application) ShowDeviceVersion(program);
     if (session.connectionState == ConnectionState::Flash) {
         // A device already in flash mode is updated without waiting for the operator.
-        program.ctrlHeld = 1;
-        Button5Click(program);
-        program.ctrlHeld = 0;
-        return;
+        return StartUpdate(program);
     }
     if (WindowHidden(program)) EndUnconfirmable(program);
 }

@@ -40,12 +40,12 @@ void ApplyFileRule(ImageSelection& selection, const std::string& value) {
 // alternative ID that is present, which then replaces MainHWid; 0 for none.
 int32_t FindBoardRevision(Program& program) {
     Settings& settings = program.settings;
-    int32_t revision = FindDeviceRevision(program.session, settings.MainHWid);
+    int32_t revision = FindDeviceRevision(program.session, program.runtime.MainHWid);
     for (std::size_t i = 0; revision == 0 && i < settings.OtherHWids.size(); ++i) {
         const std::string& other = settings.OtherHWids[i];
         if (other.empty()) continue;
         revision = FindDeviceRevision(program.session, other);
-        if (revision != 0) settings.MainHWid = other;
+        if (revision != 0) program.runtime.MainHWid = other;
     }
     return revision;
 }
@@ -74,7 +74,7 @@ std::string BoardFolderName(Program& program) {
         program.boardFolder = *folder;
         return *folder;
     }
-    settings.DefaultPatchUsed = 1;
+    program.runtime.DefaultPatchUsed = 1;
     return settings.DefaultPatch == 1 ? "New_PCB" : settings.DefaultPatch == 2 ? "Old_PCB" : "No_PCB";
 }
 

@@ -12,14 +12,6 @@ namespace nuv {
 
 int32_t HalfWayTick(const Program& program) { return program.settings.MaxStateCount / 2 + 1; }
 
-bool ButtonsSayApplicationMode(const Program& program) {
-    return program.form.Button2.enabled && !program.form.Button3.enabled;
-}
-
-bool ButtonsSayFlashMode(const Program& program) {
-    return !program.form.Button2.enabled && program.form.Button3.enabled;
-}
-
 void NotFoundEnding(Program& program, TimerId machineTimer, int state, uint8_t exitCode) {
     SetTimerEnabled(program, machineTimer, false);
     SetTimerEnabled(program, kAlarmBlinkTimer, true);

@@ -12,10 +12,6 @@ struct Program;
 // The tick at which a machine waiting for the device rescans: MAXSTATECUNT / 2 + 1.
 int32_t HalfWayTick(const Program& program);
 
-// What the step buttons say the last connection found.
-bool ButtonsSayApplicationMode(const Program& program);
-bool ButtonsSayFlashMode(const Program& program);
-
 // The machine's own timer stopped, "Can not Find Device! - <state>" in large
 // red letters, the alarm blinking, the result log, the exit code, and the
 // window closed when FAIL of CLOSEAPP is set.

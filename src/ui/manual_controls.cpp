@@ -1,9 +1,8 @@
 #include "ui/manual_controls.h"
 
 #include "ui/flash_mode_entry.h"
-#include "ui/layouts.h"
 #include "ui/program.h"
-#include "ui/timer_roles.h"
+#include "ui/update_start.h"
 #include "ui/window_control.h"
 
 namespace nuv {
@@ -21,11 +20,7 @@ void Button3Click(Program& program) {
 
 void Button5Click(Program& program) {
     if (program.ctrlHeld == 0) return;
-    SetTimerEnabled(program, kUpdateMachineTimer, true);
-    SetUpdatingLayout(program);
-    SetTimerEnabled(program, kWarningBlinkTimer, true);
-    program.operatorMessages.Clear();
-    program.form.Label2.caption.clear();
+    StartUpdate(program);
 }
 
 void Button6Click(Program& program) { CloseMainWindow(program); }

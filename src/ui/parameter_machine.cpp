@@ -26,7 +26,7 @@ void WaitForDevice(Program& program) {
     ++program.stateCount;
     if (program.stateCount > program.settings.MaxStateCount)
         NotFoundEnding(program, kParameterMachineTimer, 1, exit_codes::kDeviceNotFound);
-    if (program.form.Button4.enabled) {
+    if (program.allowedSteps.upgradeParameters) {
         program.autoState = AutoState::UpdateParameters;
         ShowOnly(program, kFinding);
     }

@@ -11,7 +11,9 @@
 #include "image/image_stream.h"
 #include "platform/host.h"
 #include "procedures/procedure_context.h"
+#include "ui/allowed_steps.h"
 #include "ui/auto_state.h"
+#include "ui/blink_timers.h"
 #include "ui/form_model.h"
 #include "ui/form_window_port.h"
 #include "ui/procedure_entries.h"
@@ -27,6 +29,8 @@ struct Program : Frame {
     int32_t stateCount = 0;          // ticks spent in the current waiting state
     int32_t ctrlHeld = 0;            // 1 while the CTRL key is down
     int32_t projectIndex = -1;       // the project name the last version comparison found
+    AllowedSteps allowedSteps;       // what the last connection allows, drawn on the step buttons
+    AlarmBlinkPhase alarmBlinkPhase = AlarmBlinkPhase::SkyBlue;
     bool startupRunActive = false;   // a start-up sequencer run is in progress
     int handlerDepth = 0;            // window handlers running now, nested through waits
     bool closePending = false;       // a close asked for inside a handler, done between handlers

@@ -53,7 +53,7 @@ void ApplyFinalOutcome(Program& program, const ImageSelection& selection) {
 
 void EndWithChecksumFailure(Program& program) {
     Ending ending{exit_codes::kStartupChecksum, {OutcomeLine(exit_codes::kStartupChecksum)}, 18};
-    if (!MainHWidIsFamily51(program.settings.MainHWid))
+    if (!MainHWidIsFamily51(program.runtime.MainHWid))
         ending.lines.push_back("Please detach and attach the tablet and then re-execute the update tool.");
     EndRun(program, ending);
 }

@@ -47,7 +47,7 @@ void RunSteps(Program& program) {
     CheckFamily(program);
     const ImageSelection selection = SelectUpdateImage(program);
     if (selection.result == SelectionResult::Chosen) return LoadAndHandOver(program, selection);
-    // The version rules leave the last candidate they read loaded.
+    // A run that chose nothing leaves nothing armed.
     program.imageStream.bytes.clear();
     ApplyFinalOutcome(program, selection);
 }

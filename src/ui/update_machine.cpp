@@ -60,11 +60,11 @@ void WaitForDevice(Program& program) {
     // Without an image (a docking re-run refused) a device is not taken up:
     // the next re-run decides what it gets.
     if (!program.imageStream.bytes.empty()) {
-        if (ButtonsSayApplicationMode(program)) {
+        if (program.allowedSteps.SayApplicationMode()) {
             program.autoState = AutoState::EnterFlashMode;
             ShowOnly(program, kFinding);
         }
-        if (ButtonsSayFlashMode(program)) {
+        if (program.allowedSteps.SayFlashMode()) {
             program.autoState = AutoState::Update;
             ShowOnly(program, kFinding);
         }
@@ -90,7 +90,7 @@ void WaitForFlashMode(Program& program) {
     ++program.stateCount;
     if (program.stateCount > program.settings.MaxStateCount)
         NotFoundEnding(program, kUpdateMachineTimer, 3, exit_codes::kFlashModeNotFound);
-    if (ButtonsSayFlashMode(program)) {
+    if (program.allowedSteps.SayFlashMode()) {
         program.autoState = AutoState::Update;
         ShowOnly(program, kFinding);
     }
@@ -98,16 +98,15 @@ void WaitForFlashMode(Program& program) {
         MidWayRescan(program);
 }
 
-// The device is still there while any step button is enabled, or while it
-// answers at all: a device whose image size the connection rejected (no
-// image armed after a refused run) is still attached.
+// The device is still there while it allows any step, or while it answers
+// at all: a device whose image size the connection rejected (no image armed
+// after a refused run) is still attached.
 void WaitForRemoval(Program& program) {
     Form1& form = program.form;
-    form.Button2.enabled = false;
-    form.Button3.enabled = false;
-    form.Button4.enabled = false;
+    program.allowedSteps = {};
+    DrawAllowedSteps(form, program.allowedSteps);
     const ConnectOutcome outcome = ConnectApplication(program);
-    if (form.Button2.enabled || form.Button3.enabled || form.Button4.enabled) return;
+    if (program.allowedSteps.Any()) return;
     if (outcome != ConnectOutcome::NotConnected) return;
     program.autoState = AutoState::StartSearch;
     program.stateCount = 0;

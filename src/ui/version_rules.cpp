@@ -9,6 +9,7 @@
 #include "image/image_fields.h"
 #include "image/image_file.h"
 #include "image/image_layout.h"
+#include "image/image_stream.h"
 #include "ui/device_steps.h"
 #include "ui/image_selection.h"
 #include "ui/program.h"
@@ -80,9 +81,10 @@ void CompareWithDevice(Program& program, ImageSelection& selection, const std::s
 }  // namespace
 
 std::string ReadCandidateVersionText(Program& program, const std::string& path) {
-    const ImageLoadResult loaded = LoadImageFile(program.host.files, program.imageStream, path);
+    ImageStream candidate;
+    const ImageLoadResult loaded = LoadImageFile(program.host.files, candidate, path);
     if (!loaded) throw std::runtime_error(loaded.error);
-    return TextAt(program.imageStream.bytes, kOemVersionOffset, kOemVersionLength);
+    return TextAt(candidate.bytes, kOemVersionOffset, kOemVersionLength);
 }
 
 void ApplyVersionRule(Program& program, ImageSelection& selection) {

@@ -10,9 +10,10 @@ namespace nuv {
 struct Program;
 struct ImageSelection;
 
-// The OEM version text of a candidate file: the whole file is loaded into
-// ImageStream, and the text is its 32 bytes at 0x3100 up to the first zero
-// byte (a shorter file gives a shorter text). A file that cannot be read throws.
+// The OEM version text of a candidate file: the whole file is loaded into a
+// buffer of its own (the program's image stays as it is), and the text is its
+// 32 bytes at 0x3100 up to the first zero byte (a shorter file gives a
+// shorter text). A file that cannot be read throws.
 std::string ReadCandidateVersionText(Program& program, const std::string& path);
 
 // Rule V. The first candidate of the device's project whose number is

@@ -168,8 +168,8 @@ TEST(ConfigFile, SwitchesApplyBetweenClosingRulesAndTheRest) {
         FrameFixture f(c.args);
         f.WriteConfig(c.file);
         ReadAllSettings(f.frame);
-        EXPECT_EQ(f.frame.settings.CloseOnPass, c.closeOnPass) << c.file;
-        EXPECT_EQ(f.frame.settings.CloseOnFail, c.closeOnFail) << c.file;
+        EXPECT_EQ(f.frame.runtime.CloseOnPass, c.closeOnPass) << c.file;
+        EXPECT_EQ(f.frame.runtime.CloseOnFail, c.closeOnFail) << c.file;
     }
 }
 
@@ -177,10 +177,10 @@ TEST(ConfigFile, SwitchesWaitForTheKeysBeforeThem) {
     FrameFixture f({"/VF"});
     f.WriteConfig("[DELAY]\nMSEC=bad\n");
     EXPECT_THROW(ReadAllSettings(f.frame), ConversionError);
-    EXPECT_EQ(f.frame.settings.SwitchMode, 0);
+    EXPECT_EQ(f.frame.runtime.SwitchMode, 0);
     f.WriteConfig("[OPTION]\nKILLTASK=bad\n");
     EXPECT_THROW(ReadAllSettings(f.frame), ConversionError);
-    EXPECT_EQ(f.frame.settings.SwitchMode, 1);
+    EXPECT_EQ(f.frame.runtime.SwitchMode, 1);
 }
 
 TEST(ConfigFile, DisplayKeys) {

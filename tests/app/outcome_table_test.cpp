@@ -121,8 +121,8 @@ TEST(EndRun, LogsSetsTheCodeAndClosesAsTheOutcomeSays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FrameFixture f;
-        f.frame.settings.CloseOnPass = c.closeOnPass;
-        f.frame.settings.CloseOnFail = c.closeOnFail;
+        f.frame.runtime.CloseOnPass = c.closeOnPass;
+        f.frame.runtime.CloseOnFail = c.closeOnFail;
         f.frame.operatorMessages.Append("earlier line");
         RecordingWindow window;
         uint8_t codeDuringWait = 0;

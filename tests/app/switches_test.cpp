@@ -64,10 +64,10 @@ TEST(ApplySwitches, SetsSwitchModeAndClosingRules) {
     };
     for (const auto& c : cases) {
         FrameFixture f(c.args);
-        Settings& s = f.frame.settings;
+        RuntimeSettings& s = f.frame.runtime;
         s.CloseOnPass = 1;
         s.CloseOnFail = 0;
-        s.DockingBurn = c.dockingBurn;
+        f.frame.settings.DockingBurn = c.dockingBurn;
         ApplySwitches(f.frame);
         EXPECT_EQ(s.SwitchMode, c.switchMode);
         EXPECT_EQ(s.CloseOnPass, c.closeOnPass);
@@ -77,9 +77,9 @@ TEST(ApplySwitches, SetsSwitchModeAndClosingRules) {
 
 TEST(ApplySwitches, NeverResetsSwitchMode) {
     FrameFixture f;
-    f.frame.settings.SwitchMode = 2;
+    f.frame.runtime.SwitchMode = 2;
     ApplySwitches(f.frame);
-    EXPECT_EQ(f.frame.settings.SwitchMode, 2);
+    EXPECT_EQ(f.frame.runtime.SwitchMode, 2);
 }
 
 }  // namespace

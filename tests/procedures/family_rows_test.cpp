@@ -24,8 +24,6 @@ namespace {
 using testing::Bytes;
 using Lines = std::vector<std::string>;
 
-constexpr uint32_t kFlashModeWay = 2;
-
 // A firmware image the row's application mode takes, larger than the boot region.
 size_t ImageSizeFor(const FamilyTraits& row) {
     if (row.sizes.firmwareFromLimit) return 129024;
@@ -64,7 +62,7 @@ TEST(FamilyTable, EveryRowConnectsUpdatesAndHandsBackOnTheSimulatedHub) {
         EXPECT_TRUE(EnterFlashMode(session));
         ConnectDevice(session, DeviceMode::Disconnect);
         EXPECT_EQ(ConnectFlashMode(session), ConnectOutcome::FlashMode);
-        const std::optional<ChipClass> chipClass = IdentifyChip(session, kFlashModeWay);
+        const std::optional<ChipClass> chipClass = IdentifyChip(session, ConnectionState::Flash);
         ASSERT_TRUE(chipClass.has_value());
         EXPECT_EQ(&TraitsOf(session.deviceKind, *chipClass), &row);
         rig.Forget();

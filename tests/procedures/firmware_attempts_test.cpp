@@ -145,7 +145,7 @@ TEST(FirmwareUpdateAttempts, VerifyOnlyReadsComparesAndDumpsWithoutWriting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DefaultFamilyRun run(image, {}, c.flash);
-        run.frame.settings.SwitchMode = 1;
+        run.frame.runtime.SwitchMode = 1;
         run.frame.settings.ProgramFailRetry = 1;
 
         FirmwareUpdate(run.context);
@@ -176,7 +176,7 @@ TEST(FirmwareUpdateAttempts, VerifyOnlyLeavesNoEarlierDumpAndSaysWhenItCannot) {
         DefaultFamilyRun run(image, [&](sim::HubConfig& h) {
             if (!locked) h.faults.requestRules.push_back(Rule("READFLASH FAIL"));
         }, OldFlash(image));
-        run.frame.settings.SwitchMode = 1;
+        run.frame.runtime.SwitchMode = 1;
         run.folder.Write("flashbin.000", "an earlier run's dump");
         const std::string dump = run.folder.path() + "flashbin.000";
         if (locked) run.rig.virtualHost.files.Lock(dump);
@@ -222,7 +222,7 @@ TEST(FirmwareUpdateAttempts, EraseOnlySucceedsOnlyOnABlankRange) {
         DefaultFamilyRun run(image, [&](sim::HubConfig& h) {
             if (c.fault) h.faults.requestRules.push_back(Rule(c.fault));
         }, old);
-        run.frame.settings.SwitchMode = 2;
+        run.frame.runtime.SwitchMode = 2;
         run.frame.settings.NeedErase = c.needErase;
         run.rig.virtualHost.records.values["SOFTWARE\\NUV\\DRAV\\FWVer"] = "OEM-OLD";
 

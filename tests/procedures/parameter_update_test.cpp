@@ -194,7 +194,7 @@ TEST(ParameterUpdate, FailuresEndWith17AndTheAlarm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ParameterRun run(ParameterFile(200), [&](sim::HubConfig& h) { h.faults.requestRules.push_back(Rule(c.fault)); });
-        run.frame.settings.CloseOnFail = 1;
+        run.frame.runtime.CloseOnFail = 1;
 
         ParameterUpdate(run.context);
 

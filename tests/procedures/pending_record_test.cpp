@@ -86,7 +86,7 @@ TEST(PendingUpdateRecord, WrittenBeforeTheFlashChangesAndRemovedOnlyWhenVerified
         DefaultFamilyRun run(image, [&](sim::HubConfig& h) {
             if (c.fault) h.faults.requestRules.push_back(Rule(c.fault));
         }, flash);
-        run.frame.settings.SwitchMode = c.switchMode;
+        run.frame.runtime.SwitchMode = c.switchMode;
         run.frame.settings.NeedErase = c.needErase;
         run.frame.settings.ProgramFailRetry = c.retries;
         MemoryRecordStore& records = run.rig.virtualHost.records;

@@ -23,7 +23,7 @@ struct EpilogueCase {
     const char* name;
     bool verified;
     ClosingProcedure procedure;
-    std::function<void(Settings&)> settings;
+    std::function<void(Frame&)> settings;
     Lines log;
     uint8_t exitCode;
     int closes;
@@ -37,16 +37,16 @@ const EpilogueCase kEpilogues[] = {
     {"firmware update verified", true, ClosingProcedure::FirmwareUpdate, {},
      {"New OEM Version: OEM-NEW\n", "Old OEM Version: OEM-OLD\n", "Success"}, 0, 1, true, true},
     {"image folder chosen by default", true, ClosingProcedure::FirmwareUpdate,
-     [](Settings& s) { s.DefaultPatchUsed = 1; },
+     [](Frame& f) { f.runtime.DefaultPatchUsed = 1; },
      {"New OEM Version: OEM-NEW\n", "Old OEM Version: ", "Success"}, 0, 1, true, true},
     {"load-code flow verified, trace shown, stays open", true, ClosingProcedure::LoadCodeFlow,
-     [](Settings& s) {
-         s.ShowTrace = 1;
-         s.CloseOnPass = 0;
+     [](Frame& f) {
+         f.settings.ShowTrace = 1;
+         f.runtime.CloseOnPass = 0;
      },
      {"Success"}, 0, 0, false, false},
     {"failed, stays open", false, ClosingProcedure::FirmwareUpdate, {}, {"Failure"}, 16, 0, false, false},
-    {"failed, closes", false, ClosingProcedure::LoadCodeFlow, [](Settings& s) { s.CloseOnFail = 1; },
+    {"failed, closes", false, ClosingProcedure::LoadCodeFlow, [](Frame& f) { f.runtime.CloseOnFail = 1; },
      {"Failure"}, 16, 1, false, false},
 };
 
@@ -57,7 +57,7 @@ TEST(ProcedureEpilogue, ShowsLogsAndClosesAsConfigured) {
         rig.frame.exitCode = 99;
         rig.frame.operatorMessages.Append("earlier line");
         rig.frame.settings.DelayMs = 600;
-        if (c.settings) c.settings(rig.frame.settings);
+        if (c.settings) c.settings(rig.frame);
         const uint32_t start = rig.now();
 
         ProcedureEpilogue(rig.context, c.verified, c.procedure, kVersions);

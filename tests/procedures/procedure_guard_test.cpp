@@ -58,7 +58,7 @@ TEST(ProcedureGuard, AnErrorMidWriteEndsTheProcedureAsItsFailure) {
         if (c.mode == sim::HubMode::Flash) config.flash = testing::OldFlash(testing::FirmwareImage(129024));
         ProcedureRig rig(config);
         rig.frame.settings.RemoveRescan = 0;
-        rig.frame.settings.CloseOnFail = 1;
+        rig.frame.runtime.CloseOnFail = 1;
         if (c.mode == sim::HubMode::Flash)
             rig.ConnectFlash(c.family == sim::Family::FF89 ? kFF89 : kDefault);
         else

@@ -76,7 +76,7 @@ TEST(CommandSet, RequestLayoutsReportIdsAndPauses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ConnectedRig rig(c.mode, [](sim::HubConfig& h) { h.reportId = 0x5B; });
-        rig.session.settings.ReportId = 0x5B;
+        rig.session.runtime.ReportId = 0x5B;
         c.request(rig.session);
         const auto sent = rig.hub.traffic().Successful(Direction::Set);
         ASSERT_FALSE(sent.empty());
@@ -229,7 +229,7 @@ TEST(ReadMemoryBlock, ReadsInTenByteChunksWithOneOpcode) {
             h.flash.resize(0x3200);
             for (size_t i = 0; i < h.flash.size(); ++i) h.flash[i] = static_cast<uint8_t>(i * 7);
         });
-        rig.session.settings.ReportId = 0x5A;
+        rig.session.runtime.ReportId = 0x5A;
         Bytes destination(c.length, 0);
 
         EXPECT_TRUE(ReadMemoryBlock(rig.session, c.address, c.length, destination.data()));
@@ -301,23 +301,26 @@ TEST(IdentifyChip, ClassesFromIdentificationBytes) {
     for (const Case& c : cases) {
         for (HubMode mode : {HubMode::Application, HubMode::Flash}) {
             ConnectedRig rig(mode, [&](sim::HubConfig& h) { h.identification = c.id; });
-            const int32_t way = mode == HubMode::Application ? 1 : 2;
-            EXPECT_EQ(IdentifyChip(rig.session, way), c.chipClass)
-                << "way " << way << " bytes " << int{c.id[0]} << "," << int{c.id[1]} << "," << int{c.id[2]};
+            const ConnectionState connection =
+                mode == HubMode::Application ? ConnectionState::Application : ConnectionState::Flash;
+            EXPECT_EQ(IdentifyChip(rig.session, connection), c.chipClass)
+                << "connection " << static_cast<int>(connection) << " bytes " << int{c.id[0]} << "," << int{c.id[1]}
+                << "," << int{c.id[2]};
         }
     }
 }
 
-TEST(IdentifyChip, NoWayOrFailedReadGivesNoClass) {
+TEST(IdentifyChip, NoConnectionOrFailedReadGivesNoClass) {
     ConnectedRig idle(HubMode::Flash);
-    for (int32_t way : {-1, 0, 3}) EXPECT_EQ(IdentifyChip(idle.session, way), std::nullopt);
+    for (ConnectionState none : {ConnectionState::NeverConnected, ConnectionState::NotConnected})
+        EXPECT_EQ(IdentifyChip(idle.session, none), std::nullopt);
     EXPECT_TRUE(idle.traffic().empty());
 
     ConnectedRig failing(HubMode::Flash, [](sim::HubConfig& h) {
         h.identification = {0x81, 0x75, 0x00};
         h.faults.wrongEchoEvery = 1;
     });
-    EXPECT_EQ(IdentifyChip(failing.session, 2), std::nullopt);
+    EXPECT_EQ(IdentifyChip(failing.session, ConnectionState::Flash), std::nullopt);
 }
 
 }  // namespace

@@ -184,13 +184,13 @@ TEST(DeviceHandshake, RepeatsOnceWhenTheAnswerIsNotTheExpectedOne) {
 TEST(DeviceHandshake, FailedHandshakeFallsBackToReportId5A) {
     ProtocolRig rig;
     rig.AddHub(Family::Default, HubMode::Application);
-    rig.session.settings.ReportId = 0x5B;
+    rig.session.runtime.ReportId = 0x5B;
     rig.image.bytes.assign(129024, 0);
 
     EXPECT_EQ(ConnectDevice(rig.session, DeviceMode::Application), ConnectOutcome::FirmwareAccepted);
 
     EXPECT_EQ(rig.session.connectionState, ConnectionState::Application);
-    EXPECT_EQ(rig.session.settings.ReportId, 0x5A);
+    EXPECT_EQ(rig.session.runtime.ReportId, 0x5A);
     EXPECT_EQ(rig.CountTrace("NUVReportID=91"), 1u);
     EXPECT_EQ(rig.CountTrace("NUVReportID=90"), 1u);
     std::vector<uint8_t> ids;

@@ -69,7 +69,7 @@ TEST(ProtocolEndToEnd, EachFamilyConnectsEntersFlashModeProgramsAndReadsBack) {
         // Finds the flash-mode interface.
         EXPECT_EQ(ConnectApplicationMode(rig.session), ConnectOutcome::FlashMode);
         ASSERT_EQ(rig.session.connectionState, ConnectionState::Flash);
-        EXPECT_EQ(IdentifyChip(rig.session, 2), c.chipClass);
+        EXPECT_EQ(IdentifyChip(rig.session, ConnectionState::Flash), c.chipClass);
 
         ProgramAndReadBack(rig, 9 * 1024 + 300);
 
@@ -102,7 +102,7 @@ TEST(ProtocolEndToEnd, RetriesCarryTheWorkThroughInjectedFailures) {
     ConnectDevice(rig.session, DeviceMode::Disconnect);
     ConnectFlashMode(rig.session);
     ASSERT_EQ(rig.session.connectionState, ConnectionState::Flash);
-    EXPECT_EQ(IdentifyChip(rig.session, 2), 2);
+    EXPECT_EQ(IdentifyChip(rig.session, ConnectionState::Flash), 2);
 
     ProgramAndReadBack(rig, 6 * 1024);
 

@@ -15,8 +15,9 @@ Buttons Read(const Form1& form) {
     return {form.Button2.enabled, form.Button3.enabled, form.Button4.enabled, form.GroupBox4.top};
 }
 
-// Each outcome from two opposite starting states: what it sets and what it leaves.
-TEST(ShowConnection, EachOutcomeSetsItsButtonsAndLeavesTheRest) {
+// Each outcome from two opposite starting records: what it allows and what it
+// leaves, drawn on the step buttons as recorded.
+TEST(ShowConnection, EachOutcomeSetsItsStepsAndLeavesTheRest) {
     const Buttons allOn{true, true, true, 123};
     const Buttons allOff{false, false, false, 123};
     const struct {
@@ -32,13 +33,13 @@ TEST(ShowConnection, EachOutcomeSetsItsButtonsAndLeavesTheRest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.outcome));
         for (const auto& [start, expected] : {std::pair{allOn, c.fromAllOn}, std::pair{allOff, c.fromAllOff}}) {
+            AllowedSteps steps{start.button2, start.button3, start.button4};
             Form1 form;
-            form.Button2.enabled = start.button2;
-            form.Button3.enabled = start.button3;
-            form.Button4.enabled = start.button4;
+            DrawAllowedSteps(form, steps);
             form.GroupBox4.top = start.groupBox4Top;
-            ShowConnection(form, c.outcome);
+            ShowConnection(steps, form, c.outcome);
             EXPECT_EQ(Read(form), expected);
+            EXPECT_EQ(steps, (AllowedSteps{expected.button2, expected.button3, expected.button4}));
         }
     }
 }

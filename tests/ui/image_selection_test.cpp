@@ -281,8 +281,8 @@ TEST(SelectUpdateImage, BoardRuleChoosesTheFolderByRevision) {
         ASSERT_EQ(selection.result, SelectionResult::Chosen);
         EXPECT_EQ(CandidatePath(selection, 0), folder + "board.bin");
         EXPECT_EQ(selection.candidateFiles[0], r.folder.path() + c.folder + kPathSeparator + "board.bin");
-        EXPECT_EQ(settings.DefaultPatchUsed, c.defaultPatchUsed ? 1 : 0);
-        EXPECT_EQ(settings.MainHWid, c.productId == 0x7000 ? "USB\\VID_1EE9&PID_7000" : "USB\\VID_1EE9&PID_5150");
+        EXPECT_EQ(r.program.runtime.DefaultPatchUsed, c.defaultPatchUsed ? 1 : 0);
+        EXPECT_EQ(r.program.runtime.MainHWid, c.productId == 0x7000 ? "USB\\VID_1EE9&PID_7000" : "USB\\VID_1EE9&PID_5150");
         EXPECT_EQ(r.program.session.connectionState, ConnectionState::NeverConnected);
     }
 }

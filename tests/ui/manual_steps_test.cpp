@@ -75,7 +75,7 @@ TEST(Button1Click, LoadsChecksAndOffersTheNextStep) {
             f.AddDevice(c.identification[0] == 0x89 ? sim::Family::FF89 : sim::Family::Default, sim::HubMode::Flash,
                         c.identification);
             ConnectDevice(f.program.session, c.identification[0] == 0x89 ? DeviceMode::FlashFF89 : DeviceMode::Flash);
-            f.program.form.Button2.enabled = false;
+            f.program.allowedSteps.enterFlashMode = false;
             f.program.operatorMessages.Clear();
         }
         f.ChooseFile("image.bin", c.image);

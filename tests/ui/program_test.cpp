@@ -69,7 +69,7 @@ TEST(ProcedureContext, ConnectionThroughTheSessionShowsOnTheStepButtons) {
     testing::SimProgram f;
     f.hub.AddDevice(sim::DefaultHubConfig(sim::Family::Default, sim::HubMode::Flash));
     ProcedureContext& context = f.program.procedures;
-    f.program.form.Button2.enabled = true;
+    f.program.allowedSteps.enterFlashMode = true;
 
     context.window.ShowConnection(ConnectApplicationMode(context.session));
 

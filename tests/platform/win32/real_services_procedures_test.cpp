@@ -42,9 +42,9 @@ TEST_F(RealServicesProcedures, SearchAndProbesFindNoSensorHub) {
 
 TEST_F(RealServicesProcedures, MaintenanceFindsNothingToRemove) {
     const std::vector<std::string> before = frame.operatorMessages.lines;
-    RemoveMatchingDevices(session, frame.settings.MainHWid);
+    RemoveMatchingDevices(session, frame.runtime.MainHWid);
     EXPECT_EQ(session.operatorMessages.lines, before);
-    EXPECT_EQ(FindDeviceRevision(session, frame.settings.MainHWid), 0);
+    EXPECT_EQ(FindDeviceRevision(session, frame.runtime.MainHWid), 0);
     EXPECT_EQ(FindDeviceRevision(session, frame.settings.BootHWid), 0);
 }
 
