@@ -214,7 +214,9 @@ TEST(Signals, SigtermToTheRunningProgram) {
         if (c.waitFor) {
             EXPECT_TRUE(WaitUntil([&] { return !RequestTicks(run.folder.Read("hub/traffic.txt"), c.waitFor).empty(); }));
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // The lock beside the flash file is taken once the program's host catches the signals.
+            EXPECT_TRUE(WaitUntil([&] { return run.folder.Exists("hub/flash.img.lock"); }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         // The program's ticks in the traffic record are this clock's.
         const uint32_t sentAt = PosixClock().TickCount();

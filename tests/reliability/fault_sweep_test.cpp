@@ -56,7 +56,9 @@ TEST(FaultSweep, EveryRuleItWritesIsOneTheHubTakes) {
         }
         const bool answered = std::string("HANDSHAKE PARAMETER READMEMORY CHECKSUM READFLASH").find(kind) != std::string::npos;
         EXPECT_EQ(FaultRule(site, SweepFault::Stale).has_value(), answered);
-        if (answered) EXPECT_TRUE(FaultRule(site, SweepFault::Corrupt).has_value());
+        if (answered) {
+            EXPECT_TRUE(FaultRule(site, SweepFault::Corrupt).has_value());
+        }
     }
 }
 

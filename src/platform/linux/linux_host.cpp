@@ -61,7 +61,9 @@ public:
           records_(RecordRoot(ExecutableFolder()), *files_),
           host_{clock_, loop_, profiles_, records_, system_, *files_,
                 devices ? *devices : DeviceServices{hid_, deviceTree_},
-                std::move(args), ExecutableFolder(), WorkingFolder()} {}
+                std::move(args), ExecutableFolder(), WorkingFolder()} {
+        loop_.StartCatching();
+    }
 
     Host& host() override { return host_; }
     bool ErrorsOnTerminal() const override { return isatty(STDERR_FILENO) == 1; }

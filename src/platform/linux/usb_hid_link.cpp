@@ -9,10 +9,16 @@ namespace {
 // As long as the kernel waits for its own control requests.
 constexpr unsigned kTimeoutMs = 5000;
 
-constexpr uint8_t kClassToInterface = LIBUSB_ENDPOINT_OUT | LIBUSB_REQUEST_TYPE_CLASS | LIBUSB_RECIPIENT_INTERFACE;
-constexpr uint8_t kClassFromInterface = LIBUSB_ENDPOINT_IN | LIBUSB_REQUEST_TYPE_CLASS | LIBUSB_RECIPIENT_INTERFACE;
+// libusb's direction, type and recipient are separate enumerations: combined as plain bits.
+constexpr uint8_t RequestType(unsigned direction, unsigned type, unsigned recipient) {
+    return static_cast<uint8_t>(direction | type | recipient);
+}
+constexpr uint8_t kClassToInterface =
+    RequestType(LIBUSB_ENDPOINT_OUT, LIBUSB_REQUEST_TYPE_CLASS, LIBUSB_RECIPIENT_INTERFACE);
+constexpr uint8_t kClassFromInterface =
+    RequestType(LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_TYPE_CLASS, LIBUSB_RECIPIENT_INTERFACE);
 constexpr uint8_t kStandardFromInterface =
-    LIBUSB_ENDPOINT_IN | LIBUSB_REQUEST_TYPE_STANDARD | LIBUSB_RECIPIENT_INTERFACE;
+    RequestType(LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_TYPE_STANDARD, LIBUSB_RECIPIENT_INTERFACE);
 constexpr uint8_t kSetReport = 0x09, kGetReport = 0x01;
 constexpr uint16_t kFeatureReport = 3;
 constexpr uint8_t kHidDescriptor = 0x21, kReportDescriptor = 0x22;

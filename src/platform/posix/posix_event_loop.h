@@ -28,12 +28,16 @@ public:
     PosixEventLoop& operator=(const PosixEventLoop&) = delete;
 
     void HandlePendingEvents() override;
+    // From here on SIGINT, SIGTERM and SIGHUP are close requests, read by the
+    // loop's next pass, instead of ending the process. The loop's first pass
+    // starts it too; a host calls it at once so that a stop sent while the
+    // program starts up is no exception.
+    void StartCatching();
 
 protected:
     void BlockFor(uint32_t ms) override;
 
 private:
-    void StartCatching();
     // Each close signal that arrived becomes a close request due now.
     void TakeSignals();
 
