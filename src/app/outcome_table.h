@@ -43,7 +43,8 @@ struct Outcome {
 inline constexpr std::array kOutcomeRows = {
     Outcome{0, "Success", ResultLog::Lines, CloseRule::OnPass, {"Success"}, "verified update",
             "a verified firmware update, load-code flow or parameter update; a verify-only or erase-only run that "
-            "found its range equal to the image or blank. Nothing else ever sets 0",
+            "found its range equal to the image or blank; `--help` and `--version`, which print and touch no device "
+            "or file. Nothing else ever sets 0",
             "\"Success\""},
     Outcome{1, "DeviceNotFound", ResultLog::Lines, CloseRule::OnFail,
             {"Can not Find Device! - 1",
@@ -185,8 +186,10 @@ constexpr const Outcome* FindOutcome(uint32_t code) {
 
 // The row of a code the program sets: one of exit_codes, which are read from
 // the rows, so that a code without a row cannot come about.
+// (No pointer test: GCC's sanitizers make that no constant expression.)
 constexpr const Outcome& OutcomeOf(uint8_t code) {
-    if (const Outcome* row = FindOutcome(code)) return *row;
+    for (const Outcome& row : kOutcomeRows)
+        if (row.code == code) return row;
     throw std::logic_error("an exit code without an outcome");
 }
 
