@@ -7,5 +7,5 @@
 
 int main(int argc, char* argv[]) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return static_cast<int>(nuv::RunWithProgramOptions(std::move(args), nuv::MakeNativeHost, std::cerr));
+    return static_cast<int>(nuv::RunWithProgramOptions(std::move(args), nuv::MakeNativeHost, std::cout, std::cerr));
 }

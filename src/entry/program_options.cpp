@@ -7,6 +7,7 @@
 #include "entry/entry.h"
 #include "entry/simulated_run.h"
 #include "entry/update_lock.h"
+#include "entry/usage_text.h"
 #include "sim/description_files.h"
 #include "sim/description_reader.h"
 #include "sim/device_services_relay.h"
@@ -20,6 +21,9 @@ namespace {
 
 const std::string kSimulate = "--simulate=";
 const std::string kVirtualTime = "--virtual-time";
+const std::string kHelp = "--help";
+const std::string kVersion = "--version";
+const std::string kWindowsHelp = "/?";
 
 uint32_t Refuse(std::ostream& errors, const std::string& line) {
     errors << line << '\n';
@@ -68,8 +72,13 @@ uint32_t RunOnVirtualTime(NativeHost& native, std::vector<std::string> args, con
 bool ReadProgramOptions(const std::vector<std::string>& args, ProgramOptions& options, std::string& error) {
     ProgramOptions read;
     for (const std::string& arg : args) {
+        if (arg == kWindowsHelp) read.help = true;
         if (arg.rfind("--", 0) != 0) continue;
-        if (arg.rfind(kSimulate, 0) == 0 && arg.size() > kSimulate.size()) {
+        if (arg == kHelp) {
+            read.help = true;
+        } else if (arg == kVersion) {
+            read.version = true;
+        } else if (arg.rfind(kSimulate, 0) == 0 && arg.size() > kSimulate.size()) {
             read.simulateFile = arg.substr(kSimulate.size());
         } else if (arg == kVirtualTime) {
             read.virtualTime = true;
@@ -86,11 +95,15 @@ bool ReadProgramOptions(const std::vector<std::string>& args, ProgramOptions& op
     return true;
 }
 
-uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFactory& makeHost,
+uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFactory& makeHost, std::ostream& out,
                                std::ostream& errors) {
     ProgramOptions options;
     std::string error;
     if (!ReadProgramOptions(args, options, error)) return Refuse(errors, error);
+    if (options.help || options.version) {
+        out << (options.help ? UsageText() : VersionText() + "\n") << std::flush;
+        return exit_codes::kSuccess;   // the outcome table's row 0 names these two
+    }
     if (options.simulateFile.empty()) {
         std::unique_ptr<NativeHost> native = makeHost(std::move(args), std::nullopt);
         if (!TakeUpdateLock(*native, {}, errors)) return AnotherUpdateRunning(*native);

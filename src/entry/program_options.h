@@ -18,9 +18,12 @@ namespace nuv {
 struct ProgramOptions {
     std::string simulateFile;   // --simulate=FILE
     bool virtualTime = false;   // --virtual-time
+    bool help = false;          // --help, or /? as Windows programs take it
+    bool version = false;       // --version
 };
 
-// Reads the "--" options; false with one line for an unknown or incomplete one.
+// Reads the "--" options and "/?"; false with one line for an unknown or
+// incomplete one.
 bool ReadProgramOptions(const std::vector<std::string>& args, ProgramOptions& options, std::string& error);
 
 using NativeHostFactory =
@@ -29,8 +32,10 @@ using NativeHostFactory =
 // Runs the program as the options ask: on the host's own devices, or on the
 // described simulated hub, whose flash is written back when the run ends. A
 // bad option or description is refused with one line on errors before
-// anything else happens. Returns the process exit code.
-uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFactory& makeHost,
+// anything else happens. --help and --version print on out and end with 0
+// without making a host: no device, file or lock is touched. Returns the
+// process exit code.
+uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFactory& makeHost, std::ostream& out,
                                std::ostream& errors);
 
 }  // namespace nuv

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/outcome_table.h"
 #include "app/switches.h"
+#include "entry/program_version.h"
 #include "platform/temp_folder.h"
 #include "platform/virtual/virtual_host.h"
 
@@ -80,6 +82,7 @@ struct FakeNativeHost : NativeHost {
 struct EntryRig {
     TempFolder folder;
     int hostsMade = 0;
+    std::ostringstream output;
     std::ostringstream errors;
     LockRecord lock;
 
@@ -90,9 +93,49 @@ struct EntryRig {
                 ++hostsMade;
                 return std::make_unique<FakeNativeHost>(folder.path(), std::move(a), devices, lock);
             },
-            errors);
+            output, errors);
     }
 };
+
+// --help, /? and --version print and end with 0 before any host exists: no
+// device, lock or file is touched. A bad option beside them is still refused.
+TEST(ProgramOptions, HelpAndVersionPrintAndTouchNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        uint32_t code;
+        std::string firstLine;   // of standard output
+    } cases[] = {
+        {{"--help"}, 0, "NUVDravFlasher " NUV_VERSION_TEXT " - sensor-hub firmware update tool"},
+        {{"/S", "/?"}, 0, "NUVDravFlasher " NUV_VERSION_TEXT " - sensor-hub firmware update tool"},
+        {{"--version"}, 0, "NUVDravFlasher " NUV_VERSION_TEXT},
+        {{"--version", "--simulate=missing.ini"}, 0, "NUVDravFlasher " NUV_VERSION_TEXT},
+        {{"--help", "--bogus"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        EntryRig rig;
+        EXPECT_EQ(rig.Run(c.args), c.code);
+        EXPECT_EQ(rig.hostsMade, 0);
+        EXPECT_TRUE(rig.lock.guarded.empty());
+        const std::string out = rig.output.str();
+        EXPECT_EQ(out.substr(0, out.find('\n')), c.firstLine);
+        EXPECT_EQ(rig.errors.str().empty(), c.code == 0);
+    }
+}
+
+// The help's exit-code table is the outcome table: every code, with its meaning.
+TEST(ProgramOptions, HelpListsEveryExitCode) {
+    EntryRig rig;
+    ASSERT_EQ(rig.Run({"--help"}), 0u);
+    const std::string out = rig.output.str();
+    for (const Outcome& outcome : OutcomeTable()) {
+        std::string row = std::to_string(outcome.code);
+        row.resize(5, ' ');
+        std::string situation(outcome.situation.substr(0, 30));
+        std::erase(situation, '`');
+        EXPECT_NE(out.find("\n  " + row + situation.substr(0, 20)), std::string::npos) << outcome.code;
+    }
+}
 
 // The last line on errors, which a virtual-time run leaves to say how it ended.
 std::string LastLine(std::string text) {

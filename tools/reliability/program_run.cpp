@@ -123,6 +123,7 @@ RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup) {
     std::vector<std::string> args = setup.switches;
     args.push_back("--simulate=" + (root / kHubFile).string());
     args.push_back("--virtual-time");
+    std::ostringstream printed;   // what --help or --version would print; the runs pass neither
     std::ostringstream errors;
     RecordingSystemServices streams;
     MemoryRecordStore records;
@@ -132,7 +133,7 @@ RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup) {
             std::make_unique<FolderHost>(folder, std::move(hostArgs), devices, streams, records));
     };
     RunRecord record;
-    record.exitCode = RunWithProgramOptions(std::move(args), makeHost, errors);
+    record.exitCode = RunWithProgramOptions(std::move(args), makeHost, printed, errors);
     record.output = streams.stdoutText;
     // The program's own lines first, then the entry's, the last of which says how the run ended.
     record.errors = streams.stderrText + errors.str();
