@@ -2,24 +2,11 @@
 
 #include <cstring>
 
+#include "platform/kept_sets.h"
 #include "sim/service_errors.h"
 #include "sim/simulated_hub.h"
 
 namespace nuv::sim {
-
-namespace {
-
-std::vector<uint8_t> MultiString(const std::vector<std::string>& ids) {
-    std::vector<uint8_t> bytes;
-    for (const std::string& id : ids) {
-        bytes.insert(bytes.end(), id.begin(), id.end());
-        bytes.push_back(0);
-    }
-    bytes.push_back(0);
-    return bytes;
-}
-
-}  // namespace
 
 bool SimDeviceTree::Fail(uint32_t error) {
     lastError_ = error;
@@ -66,10 +53,8 @@ bool SimDeviceTree::GetHardwareIds(DeviceInfoSet set, const DeviceInfoData& memb
     }
     if (node->ids.empty()) return Fail(kErrorInvalidData);
     const std::vector<uint8_t> bytes = MultiString(node->ids);
-    requiredSize = static_cast<uint32_t>(bytes.size());
-    if (buffer == nullptr || bufferSize < requiredSize) return Fail(kErrorInsufficientBuffer);
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    return true;
+    const uint32_t error = CopyWhole(bytes.data(), bytes.size(), buffer, bufferSize, requiredSize);
+    return error == 0 || Fail(error);
 }
 
 bool SimDeviceTree::RemoveDevice(DeviceInfoSet set, const DeviceInfoData& member) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/kept_sets.h"
 #include "sim/service_errors.h"
 #include "sim/simulated_hub.h"
 #include "wire/wire_format.h"
@@ -26,22 +27,15 @@ DeviceInfoSet SimHidServices::GetInterfaceSet() {
 }
 
 bool SimHidServices::EnumInterface(DeviceInfoSet set, uint32_t memberIndex) {
-    const auto it = sets_.find(set);
-    if (it == sets_.end()) return Fail(kErrorInvalidHandle);
-    if (memberIndex >= it->second.size()) return Fail(kErrorNoMoreItems);
-    return true;
+    const uint32_t error = MemberError(sets_, set, memberIndex);
+    return error == 0 || Fail(error);
 }
 
 bool SimHidServices::GetInterfaceDetail(DeviceInfoSet set, uint32_t memberIndex, char* pathBuffer,
                                         uint32_t bufferSize, uint32_t& requiredSize) {
-    const auto it = sets_.find(set);
-    if (it == sets_.end()) return Fail(kErrorInvalidHandle);
-    if (memberIndex >= it->second.size()) return Fail(kErrorNoMoreItems);
-    const std::string& path = it->second[memberIndex].path;
-    requiredSize = static_cast<uint32_t>(path.size() + 1);
-    if (pathBuffer == nullptr || bufferSize < requiredSize) return Fail(kErrorInsufficientBuffer);
-    std::memcpy(pathBuffer, path.c_str(), path.size() + 1);
-    return true;
+    if (const uint32_t missing = MemberError(sets_, set, memberIndex)) return Fail(missing);
+    const uint32_t error = CopyPath(sets_.at(set)[memberIndex].path, pathBuffer, bufferSize, requiredSize);
+    return error == 0 || Fail(error);
 }
 
 void SimHidServices::DestroyInterfaceSet(DeviceInfoSet set) { sets_.erase(set); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/kept_sets.h"
 #include "platform/linux/hidraw_node.h"
 #include "platform/linux/libusb_error_numbers.h"
 #include "platform/posix/system_error_numbers.h"
@@ -88,22 +89,15 @@ DeviceInfoSet LinuxHidServices::GetInterfaceSet() {
 }
 
 bool LinuxHidServices::EnumInterface(DeviceInfoSet set, uint32_t memberIndex) {
-    const auto it = sets_.find(set);
-    if (it == sets_.end()) return Fail(kErrorInvalidHandle);
-    if (memberIndex >= it->second.size()) return Fail(kErrorNoMoreItems);
-    return true;
+    const uint32_t error = MemberError(sets_, set, memberIndex);
+    return error == 0 || Fail(error);
 }
 
 bool LinuxHidServices::GetInterfaceDetail(DeviceInfoSet set, uint32_t memberIndex, char* pathBuffer,
                                           uint32_t bufferSize, uint32_t& requiredSize) {
-    const auto it = sets_.find(set);
-    if (it == sets_.end()) return Fail(kErrorInvalidHandle);
-    if (memberIndex >= it->second.size()) return Fail(kErrorNoMoreItems);
-    const std::string& path = it->second[memberIndex].path;
-    requiredSize = static_cast<uint32_t>(path.size() + 1);
-    if (pathBuffer == nullptr || bufferSize < requiredSize) return Fail(kErrorInsufficientBuffer);
-    std::memcpy(pathBuffer, path.c_str(), path.size() + 1);
-    return true;
+    if (const uint32_t missing = MemberError(sets_, set, memberIndex)) return Fail(missing);
+    const uint32_t error = CopyPath(sets_.at(set)[memberIndex].path, pathBuffer, bufferSize, requiredSize);
+    return error == 0 || Fail(error);
 }
 
 void LinuxHidServices::DestroyInterfaceSet(DeviceInfoSet set) { sets_.erase(set); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/kept_sets.h"
 #include "platform/posix/system_error_numbers.h"
 #include "platform/linux/udev_handles.h"
 #include "platform/linux/usb_hardware_ids.h"
@@ -34,16 +35,6 @@ std::vector<std::string> HardwareIdsOf(udev_device* device) {
 // A de-authorised device is no longer present in the Windows sense: its
 // interfaces are gone until it is authorised again.
 bool Deauthorized(udev_device* device) { return UdevText(udev_device_get_sysattr_value(device, "authorized")) == "0"; }
-
-std::vector<uint8_t> MultiString(const std::vector<std::string>& ids) {
-    std::vector<uint8_t> bytes;
-    for (const std::string& id : ids) {
-        bytes.insert(bytes.end(), id.begin(), id.end());
-        bytes.push_back(0);
-    }
-    bytes.push_back(0);
-    return bytes;
-}
 
 }  // namespace
 
@@ -85,9 +76,7 @@ DeviceInfoSet UdevDeviceTreeServices::GetDeviceSet() {
 }
 
 bool UdevDeviceTreeServices::EnumDevice(DeviceInfoSet set, uint32_t memberIndex, DeviceInfoData& member) {
-    const auto it = sets_.find(set);
-    if (it == sets_.end()) return Fail(kErrorInvalidHandle);
-    if (memberIndex >= it->second.size()) return Fail(kErrorNoMoreItems);
+    if (const uint32_t error = MemberError(sets_, set, memberIndex)) return Fail(error);
     member.devInst = memberIndex + 1;
     member.reserved = memberIndex;
     return true;
@@ -109,10 +98,8 @@ bool UdevDeviceTreeServices::GetHardwareIds(DeviceInfoSet set, const DeviceInfoD
     if (node == nullptr) return false;
     if (node->ids.empty()) return Fail(kErrorInvalidData);
     const std::vector<uint8_t> bytes = MultiString(node->ids);
-    requiredSize = static_cast<uint32_t>(bytes.size());
-    if (buffer == nullptr || bufferSize < requiredSize) return Fail(kErrorInsufficientBuffer);
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    return true;
+    const uint32_t error = CopyWhole(bytes.data(), bytes.size(), buffer, bufferSize, requiredSize);
+    return error == 0 || Fail(error);
 }
 
 bool UdevDeviceTreeServices::WriteAuthorized(const std::string& syspath, bool authorized, int& error) {
