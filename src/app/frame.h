@@ -11,6 +11,7 @@
 
 #include "app/exit_code.h"
 #include "app/line_log.h"
+#include "app/run_report.h"
 #include "app/runtime_settings.h"
 #include "app/settings.h"
 #include "platform/host.h"
@@ -18,7 +19,10 @@
 namespace nuv {
 
 struct Frame {
-    explicit Frame(Host& h) : host(h) {}
+    explicit Frame(Host& h) : host(h) {
+        report.startTick = h.clock.TickCount();
+        report.startUtc = h.clock.UtcNow();
+    }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
 
@@ -33,6 +37,7 @@ struct Frame {
     // device's revision; the pending-update record keeps it for a device that
     // is left in flash mode, where no revision can be read.
     std::string boardFolder;
+    RunReport report;              // what the run did, for the run report
 };
 
 }  // namespace nuv

@@ -196,4 +196,7 @@ constexpr const Outcome& OutcomeOf(uint8_t code) {
 // The outcome's own line (its first).
 std::string OutcomeLine(uint8_t code);
 
+// A README cell as plain text: the backticks around names go.
+std::string PlainText(std::string_view markdown);
+
 }  // namespace nuv

@@ -47,7 +47,9 @@ bool SaveResultLog(Frame& frame) {
     const std::string path = frame.host.exeDir + ResultLogName(frame.host.clock.Now());
     const std::vector<std::string> lines = frame.operatorMessages.lines;
     std::string reason;
-    if (WriteFileOrTrace(frame, path, LinesAsText(lines), reason)) return true;
+    frame.report.resultLogPath = path;
+    frame.report.resultLogWritten = WriteFileOrTrace(frame, path, LinesAsText(lines), reason);
+    if (frame.report.resultLogWritten) return true;
     ReportLostResultLog(frame, path, reason, lines);
     return false;
 }

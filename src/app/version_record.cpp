@@ -16,11 +16,12 @@ std::string RecordName(const std::string& valueName) { return "HKEY_LOCAL_MACHIN
 
 // Under "/S" nobody reads the trace in the window, and a deployment's
 // detection rule reads the record: a lost one is said on standard error too.
-void WriteRecord(Frame& frame, const std::string& valueName, const std::string& value) {
+bool WriteRecord(Frame& frame, const std::string& valueName, const std::string& value) {
     std::string reason;
-    if (frame.host.records.WriteString(kKey, valueName, value, reason)) return;
+    if (frame.host.records.WriteString(kKey, valueName, value, reason)) return true;
     TraceWriteFailure(frame, RecordName(valueName), reason);
     frame.host.system.WriteStderr(WriteFailureLine(RecordName(valueName), reason) + "\n");
+    return false;
 }
 
 void RemoveRecord(Frame& frame, const std::string& valueName) {
@@ -32,7 +33,8 @@ void RemoveRecord(Frame& frame, const std::string& valueName) {
 }  // namespace
 
 void WriteFirmwareVersionRecord(Frame& frame, const std::string& version) {
-    WriteRecord(frame, kVersionValue, version);
+    frame.report.versionRecord = version;
+    frame.report.versionRecordWritten = WriteRecord(frame, kVersionValue, version);
 }
 
 void WritePendingUpdateRecord(Frame& frame, const std::string& version) {

@@ -51,6 +51,32 @@ void RescanDeviceTree(DeviceSession& session) {
     messages.Append("Rescan Device Manager!");
 }
 
+namespace {
+
+// The strings of a hardware-ID list, up to the empty one that ends it.
+std::vector<std::string> HardwareIdStrings(const std::vector<uint8_t>& list) {
+    std::vector<std::string> ids;
+    size_t at = 0;
+    while (at < list.size() && list[at] != 0) {
+        size_t end = at;
+        while (end < list.size() && list[end] != 0) ++end;
+        ids.emplace_back(list.begin() + static_cast<std::ptrdiff_t>(at), list.begin() + static_cast<std::ptrdiff_t>(end));
+        at = end + 1;
+    }
+    return ids;
+}
+
+int32_t NoteRevision(DeviceSession& session, const std::string& hardwareId, const std::vector<uint8_t>& list,
+                     int32_t revision) {
+    DeviceFacts& device = session.report.device;
+    device.hardwareId = hardwareId;
+    device.hardwareIds = HardwareIdStrings(list);
+    device.revision = revision;
+    return revision;
+}
+
+}  // namespace
+
 // The digits are read at a position that follows from the matching entry's
 // length, which is where "&REV_" puts them when the first entry carries it.
 int32_t FindDeviceRevision(DeviceSession& session, const std::string& hardwareId) {
@@ -65,7 +91,7 @@ int32_t FindDeviceRevision(DeviceSession& session, const std::string& hardwareId
         if (read == HardwareIdRead::Failed) return 0;
         if (read == HardwareIdRead::NoIds) continue;
         const std::optional<std::string> entry = FindHardwareIdEntry(list, hardwareId);
-        if (entry) return HexNumberAt(list, entry->size() + 5);
+        if (entry) return NoteRevision(session, hardwareId, list, HexNumberAt(list, entry->size() + 5));
     }
     return 0;
 }

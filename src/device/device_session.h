@@ -29,7 +29,8 @@ struct DeviceSession {
           runtime(frame.runtime),
           image(loadedImage),
           operatorMessages(frame.operatorMessages),
-          diagnosticTrace(frame.diagnosticTrace) {}
+          diagnosticTrace(frame.diagnosticTrace),
+          report(frame.report) {}
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
 
@@ -43,6 +44,7 @@ struct DeviceSession {
     const ImageStream& image;
     LineLog& operatorMessages;
     LineLog& diagnosticTrace;
+    RunReport& report;
 
     DeviceTable deviceTable;
     ConnectionState connectionState = ConnectionState::NeverConnected;

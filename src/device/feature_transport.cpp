@@ -16,6 +16,14 @@ constexpr uint32_t kRetryPauseMs = kTransportRetryPauseMs;
 constexpr uint8_t kMaxPayload = wire::kPayloadSize;
 constexpr int kFeatureReportSize = wire::kFeatureReportSize;
 
+// What a transfer was for, as the run report counts its failures: a sent
+// report by its opcode, an answer by the request sent before it.
+std::string TransferKind(int opcode, bool send) {
+    const char* name = opcode >= 0 ? wire::OpcodeName(static_cast<uint8_t>(opcode)) : nullptr;
+    const std::string request = name != nullptr ? name : "other request";
+    return send ? request : "answer to " + request;
+}
+
 }  // namespace
 
 bool FeatureTransport(DeviceSession& session, DeviceHandle handle, bool send, uint8_t reportId, uint8_t* payload,
@@ -27,6 +35,7 @@ bool FeatureTransport(DeviceSession& session, DeviceHandle handle, bool send, ui
     if (pause > 0) clock.Sleep(static_cast<uint32_t>(pause));
     if (payload == nullptr) length = 0;
     length = std::min(length, kMaxPayload);
+    if (send) session.report.lastRequestOpcode = length > 0 ? payload[0] : -1;
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::array<uint8_t, kFeatureReportSize> report{};
@@ -50,7 +59,9 @@ bool FeatureTransport(DeviceSession& session, DeviceHandle handle, bool send, ui
             std::copy_n(report.begin() + 1, length, payload);
         }
         if (ok) return true;
+        if (attempt + 1 < kAttempts) ++session.report.transferRetries;
     }
+    ++session.report.failedRequests[TransferKind(session.report.lastRequestOpcode, send)];
     return false;
 }
 

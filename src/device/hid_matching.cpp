@@ -6,6 +6,21 @@
 
 namespace nuv {
 
+namespace {
+
+bool NoteMatched(DeviceSession& session, const HidAttributes& attributes, bool attributesRead) {
+    DeviceFacts& device = session.report.device;
+    device.matched = true;
+    if (attributesRead) {
+        device.vendorId = attributes.vendorId;
+        device.productId = attributes.productId;
+        device.versionNumber = attributes.versionNumber;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool MatchHidDevice(DeviceSession& session, DeviceHandle handle, wire::UsagePair wanted, ProductIdFilter filter) {
     HidServices& services = session.hid;
     LineLog& trace = session.diagnosticTrace;
@@ -28,10 +43,10 @@ bool MatchHidDevice(DeviceSession& session, DeviceHandle handle, wire::UsagePair
     }
 
     const int32_t wantedPid = session.settings.MainTargetPID;
-    if (wantedPid == 0 || filter == ProductIdFilter::None) return true;
+    if (wantedPid == 0 || filter == ProductIdFilter::None) return NoteMatched(session, attributes, attributesRead);
     if (attributesRead && attributes.productId == wantedPid) {
         trace.Append("Found the device with MainTargetPID");
-        return true;
+        return NoteMatched(session, attributes, attributesRead);
     }
     return false;
 }

@@ -4,6 +4,7 @@
 
 #include "app/exit_code.h"
 #include "app/switches.h"
+#include "entry/run_report_json.h"
 #include "platform/timer_loop.h"
 #include "protocol/family_table_check.h"
 #include "ui/error_display.h"
@@ -32,7 +33,9 @@ uint32_t RunProgram(Program& program) {
         ShowError(program, "");
     }
     program.host.loop.SetDispatcher(nullptr);
-    return ProcessExitCode(program);
+    const uint32_t code = ProcessExitCode(program);
+    WriteRunReportIfAsked(program, code);
+    return code;
 }
 
 uint32_t RunProgram(Host& host) {

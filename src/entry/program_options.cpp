@@ -23,6 +23,7 @@ const std::string kSimulate = "--simulate=";
 const std::string kVirtualTime = "--virtual-time";
 const std::string kHelp = "--help";
 const std::string kVersion = "--version";
+const std::string kReport = "--report=";
 const std::string kWindowsHelp = "/?";
 
 uint32_t Refuse(std::ostream& errors, const std::string& line) {
@@ -80,6 +81,8 @@ bool ReadProgramOptions(const std::vector<std::string>& args, ProgramOptions& op
             read.version = true;
         } else if (arg.rfind(kSimulate, 0) == 0 && arg.size() > kSimulate.size()) {
             read.simulateFile = arg.substr(kSimulate.size());
+        } else if (arg.rfind(kReport, 0) == 0 && arg.size() > kReport.size()) {
+            read.reportFile = arg.substr(kReport.size());
         } else if (arg == kVirtualTime) {
             read.virtualTime = true;
         } else {

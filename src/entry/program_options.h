@@ -20,6 +20,7 @@ struct ProgramOptions {
     bool virtualTime = false;   // --virtual-time
     bool help = false;          // --help, or /? as Windows programs take it
     bool version = false;       // --version
+    std::string reportFile;     // --report=FILE: the run report goes there
 };
 
 // Reads the "--" options and "/?"; false with one line for an unknown or

@@ -3,6 +3,7 @@
 #include "app/exit_code.h"
 #include "app/result_log.h"
 #include "entry/entry.h"
+#include "entry/run_report_json.h"
 #include "platform/virtual/virtual_clock.h"
 #include "ui/program.h"
 
@@ -49,6 +50,9 @@ LocalTime CalendarStart(Host& real) {
 Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig) {
     VirtualHost& v = rig.virtualHost;
     v.clock.SetStartTime(CalendarStart(real));
+    // Zones lie whole minutes apart; the two readings may straddle a second.
+    const int64_t offset = SecondsBetween(real.clock.UtcNow(), real.clock.Now());
+    v.clock.SetUtcOffset((offset + (offset >= 0 ? 30 : -30)) / 60 * 60);
     return {v.clock, v.loop, v.profiles, real.records, v.system, real.files, v.host.devices, v.host.args, real.exeDir, real.workDir};
 }
 
@@ -67,6 +71,7 @@ SimulatedRunEnd RunOnVirtualClock(Program& program, TimerLoop& loop, uint32_t en
         loop.SetDispatcher(nullptr);
         program.exitCode = exit_codes::kEndedBeforeResult;
         code = ProcessExitCode(program);
+        WriteRunReportIfAsked(program, code);
     }
     return {code, EndLine(loop.ending(), clock.TickCount() - start, endAfterMs)};
 }

@@ -1,6 +1,7 @@
 #include "entry/update_lock.h"
 
 #include "app/exit_code.h"
+#include "entry/run_report_json.h"
 
 namespace nuv {
 
@@ -20,7 +21,9 @@ bool TakeUpdateLock(NativeHost& native, const std::vector<std::string>& guarded,
 }
 
 uint32_t AnotherUpdateRunning(NativeHost& native) {
-    return ProcessExitCodeBeforeStart(native.host(), exit_codes::kAnotherUpdateRunning);
+    const uint32_t code = ProcessExitCodeBeforeStart(native.host(), exit_codes::kAnotherUpdateRunning);
+    WriteRunReportBeforeStartIfAsked(native.host(), exit_codes::kAnotherUpdateRunning, code);
+    return code;
 }
 
 }  // namespace nuv

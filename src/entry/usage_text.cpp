@@ -10,7 +10,7 @@ namespace nuv {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: NUVDravFlasher [/S] [/VF | /ERASE] [--simulate=FILE [--virtual-time]]\n"
+    "Usage: NUVDravFlasher [/S] [/VF | /ERASE] [--report=FILE] [--simulate=FILE [--virtual-time]]\n"
     "       NUVDravFlasher --help | /?\n"
     "       NUVDravFlasher --version\n"
     "\n"
@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "  /ERASE             erase only\n"
     "\n"
     "Options:\n"
+    "  --report=FILE      at the run's end, write a JSON run report to FILE\n"
     "  --simulate=FILE    update the simulated sensor hub that FILE describes\n"
     "                     instead of a device\n"
     "  --virtual-time     with --simulate: run on a virtual clock, headless\n"
@@ -31,14 +32,6 @@ constexpr const char* kUsage =
     "  --version          print the program's version and end with 0\n"
     "\n"
     "Exit codes (with RETURNCODETYPE=1 in DRAV.ini every non-zero code becomes 3):\n";
-
-// The README's cells are Markdown: the backticks around names go.
-std::string PlainText(std::string_view markdown) {
-    std::string text;
-    for (char c : markdown)
-        if (c != '`') text += c;
-    return text;
-}
 
 }  // namespace
 

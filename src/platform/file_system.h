@@ -40,6 +40,10 @@ public:
     // Removes the file. True when it is gone, also when there was none; false
     // with the reason when it stays (no rights, locked by another program).
     virtual bool RemoveFile(const std::string& path, std::string& reason) = 0;
+    // Moves the file `from` to `to` in one step, replacing a file there: a
+    // reader of `to` sees the old file or the whole new one, never a part.
+    // Both lie in the same folder. False with the reason when `to` is left as it was.
+    virtual bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) = 0;
     // The entries of a folder (folder ends with its separator or not).
     virtual FolderListing ListFolder(const std::string& folder) = 0;
 };

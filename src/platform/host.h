@@ -25,6 +25,8 @@ public:
     // A plain sleep: the window freezes, no event is handled.
     virtual void Sleep(uint32_t ms) = 0;
     virtual LocalTime Now() = 0;
+    // The same moment in UTC, for records read on other machines.
+    virtual LocalTime UtcNow() = 0;
 };
 
 enum class EventKind { TimerTick, Click, KeyDown, KeyUp, CloseRequest };

@@ -24,8 +24,14 @@ std::span<uint8_t> RangeOf(std::vector<uint8_t>& copy, const FirmwareRange& rang
     return std::span<uint8_t>(copy).subspan(range.start, static_cast<size_t>(range.length()));
 }
 
+template <typename Step>
+bool Timed(ProcedureContext& context, ReportStep which, Step&& step) {
+    return TimedStep(context.frame.report, context.frame.host.clock, which, step);
+}
+
 bool Erase(ProcedureContext& context, const FirmwareRange& range) {
-    return EraseRange(context, range.start, static_cast<uint16_t>(range.blocks));
+    return Timed(context, ReportStep::Erase,
+                 [&] { return EraseRange(context, range.start, static_cast<uint16_t>(range.blocks)); });
 }
 
 // Erase (when configured) and write, as the mode allows; false at the first
@@ -38,12 +44,15 @@ bool EraseAndWrite(ProcedureContext& context, const FirmwareWork& work, int32_t 
     }
     if (mode == kEraseOnly) return true;
     AppendToBothLogs(context, "write");
-    return WriteRange(context, work.range.start, RangeOf(work.imageCopy, work.range));
+    return Timed(context, ReportStep::Write,
+                 [&] { return WriteRange(context, work.range.start, RangeOf(work.imageCopy, work.range)); });
 }
 
 bool ReadBack(ProcedureContext& context, FirmwareWork& work, int32_t mode) {
     AppendToBothLogs(context, "read");
-    if (!ReadRange(context, work.range.start, RangeOf(work.deviceCopy, work.range))) return false;
+    if (!Timed(context, ReportStep::ReadBack,
+               [&] { return ReadRange(context, work.range.start, RangeOf(work.deviceCopy, work.range)); }))
+        return false;
     if (mode == kVerifyOnly)
         WriteReadBackDump(context.frame, std::span<const uint8_t>(work.deviceCopy)
                                              .first(static_cast<size_t>(work.range.imageLength)));
@@ -68,7 +77,8 @@ bool FailAttempt(ProcedureContext& context, const FirmwareWork& work, int32_t mo
 }
 
 bool Attempt(ProcedureContext& context, FirmwareWork& work, int32_t mode) {
-    if (!EraseAndWrite(context, work, mode) || !ReadBack(context, work, mode) || !Matches(work, mode))
+    if (!EraseAndWrite(context, work, mode) || !ReadBack(context, work, mode) ||
+        !Timed(context, ReportStep::Compare, [&] { return Matches(work, mode); }))
         return FailAttempt(context, work, mode);
     AppendToBothLogs(context, "Compare OK.");
     return true;

@@ -91,6 +91,7 @@ void UpdateFirmware(ProcedureContext& context) {
     if (context.frame.runtime.SwitchMode == switch_mode::kVerifyOnly) RemoveReadBackDump(context.frame);
     const std::optional<ChipClass> chipClass = IdentifyChipConfirmed(context.session, ConnectionState::Flash);
     const DeviceKind& kind = context.session.deviceKind;
+    if (chipClass) context.frame.report.device.chipClass = *chipClass;
     if (!chipClass && ChipClassMatters(kind.family)) return FailUnidentifiedChip(context);
     const FamilyTraits& traits = TraitsOf(kind, chipClass.value_or(0));
     const UpdateTraits& update = traits.update;
@@ -102,6 +103,7 @@ void UpdateFirmware(ProcedureContext& context) {
     }
 
     FirmwareWork work = PrepareFirmwareWork(context, update, *range);
+    context.frame.report.device.versionBefore = TextOf(work.oldOemVersion);
     // From here every ending but a verified image leaves the device in flash
     // mode, where the board rule reads no revision and the version rules no
     // version: the record keeps which image it was to get.

@@ -23,7 +23,9 @@ void ShowSuccess(ProcedureContext& context, ClosingProcedure procedure, const Oe
         ending.lines.push_back(frame.runtime.DefaultPatchUsed != 0 ? std::string("Old OEM Version: ")
                                                                     : "Old OEM Version: " + versions.oldVersion + "\n");
         // An erased device holds no firmware: the record must not name the old one.
-        WriteFirmwareVersionRecord(frame, versions.flashHoldsNewVersion ? versions.newVersion : std::string());
+        const std::string heldVersion = versions.flashHoldsNewVersion ? versions.newVersion : std::string();
+        WriteFirmwareVersionRecord(frame, heldVersion);
+        frame.report.device.versionAfter = heldVersion;
     }
     ending.lines.push_back("Success");
     EndRun(frame, context.window, ending, [&] {

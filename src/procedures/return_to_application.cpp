@@ -29,6 +29,9 @@ void RemoveAndRescan(ProcedureContext& context) {
 void ReturnToApplication(ProcedureContext& context) {
     DeviceSession& session = context.session;
     const Settings& settings = context.frame.settings;
+    RunReport& report = context.frame.report;
+    Clock& clock = context.frame.host.clock;
+    report.BeginStep(ReportStep::HandBack, clock.TickCount());
     // The flash was verified before: a lost finishing request shows only in
     // whether the device comes back, which is looked at below.
     static_cast<void>(FinishFlash(session));
@@ -37,8 +40,10 @@ void ReturnToApplication(ProcedureContext& context) {
     Wait(context, settings.DelayMs);
     if (settings.RemoveRescan != 0) RemoveAndRescan(context);
     context.window.ShowConnection(ConnectApplicationMode(session));
+    const bool back = session.connectionState == ConnectionState::Application;
+    report.EndStep(ReportStep::HandBack, clock.TickCount(), back);
     // The flash was verified before the hand-back, so this is no failure.
-    if (session.connectionState != ConnectionState::Application)
+    if (!back)
         context.frame.diagnosticTrace.Append(
             "The device did not come back in its application firmware; the update was verified before.");
 }

@@ -6,6 +6,7 @@
 #include "image/checksum_choice.h"
 #include "image/image_file.h"
 #include "protocol/chip_identification.h"
+#include "ui/image_report.h"
 #include "ui/program.h"
 
 namespace nuv {
@@ -39,6 +40,7 @@ void Button1Click(Program& program) {
         program.operatorMessages.Append(loaded.error);
         return;
     }
+    NoteLoadedImage(program, *path);
     DeviceSession& session = program.session;
     // An unread class checks as class 0 here; the update itself refuses to guess.
     const ChipClassQuery chipClass = [&session] { return IdentifyChip(session, ConnectionState::Flash).value_or(0); };

@@ -11,6 +11,7 @@
 #include "protocol/chip_identification.h"
 #include "protocol/family_traits.h"
 #include "ui/device_steps.h"
+#include "ui/image_report.h"
 #include "ui/image_selection.h"
 #include "ui/layouts.h"
 #include "ui/program.h"
@@ -54,8 +55,11 @@ bool PassesChecksumAtStartup(Program& program) {
         StartWhereTheDeviceIs(program);
     }
     const ConnectionState connection = session.connectionState;
-    return PassesStartupChecksum(image, program.settings.SpecialBinSizeKb, static_cast<int32_t>(connection),
-                                 [&] { return IdentifyChip(session, connection).value_or(0); });
+    const std::optional<ChecksumRow> row =
+        StartupChecksumRow(program.imageStream.Size(), program.settings.SpecialBinSizeKb,
+                           static_cast<int32_t>(connection), [&] { return IdentifyChip(session, connection).value_or(0); });
+    NoteChecksumRow(program, row);
+    return !row || PassesChecksum(image, *row);
 }
 
 void ShowDeviceVersion(Program& program) {
@@ -106,6 +110,7 @@ void WaitForUpdateButton(Program& program) {
 void LoadAndHandOver(Program& program, const ImageSelection& selection) {
     const ImageLoadResult loaded = LoadImageFile(program.host.files, program.imageStream, CandidatePath(selection, 0));
     if (!loaded) throw std::runtime_error(loaded.error);
+    NoteLoadedImage(program, CandidatePath(selection, 0));
     const bool block = program.imageStream.Size() == kBlockImageSize;
     if (block && !TraitsOfFamily(program.session.deviceKind.family).loadCodeBlocks) {
         // A docking re-run runs inside a tick of the update machine.

@@ -33,7 +33,14 @@ void HideAlarm(Program& program) {
     SetTimerEnabled(program, kAlarmBlinkTimer, false);
 }
 
+void BeginStep(Program& program, ReportStep step) { program.report.BeginStep(step, program.host.clock.TickCount()); }
+
+void EndStep(Program& program, ReportStep step, bool succeeded) {
+    program.report.EndStep(step, program.host.clock.TickCount(), succeeded);
+}
+
 void StartSearch(Program& program) {
+    BeginStep(program, ReportStep::Search);
     ResetMessageStyle(program);
     ShowOnly(program, kFinding);
     ConnectApplication(program);
@@ -55,8 +62,10 @@ void WaitForDevice(Program& program) {
             return;
         }
     }
-    if (program.stateCount > program.settings.MaxStateCount)
+    if (program.stateCount > program.settings.MaxStateCount) {
+        EndStep(program, ReportStep::Search, false);
         NotFoundEnding(program, kUpdateMachineTimer, 1, exit_codes::kDeviceNotFound);
+    }
     // Without an image (a docking re-run refused) a device is not taken up:
     // the next re-run decides what it gets.
     if (!program.imageStream.bytes.empty()) {
@@ -68,6 +77,8 @@ void WaitForDevice(Program& program) {
             program.autoState = AutoState::Update;
             ShowOnly(program, kFinding);
         }
+        if (program.autoState == AutoState::EnterFlashMode || program.autoState == AutoState::Update)
+            EndStep(program, ReportStep::Search, true);
     }
     // A device found in this very tick is not disconnected again: the next
     // state would run on without it (inside the rescan's wait, too).
@@ -80,6 +91,7 @@ void SwitchToFlashMode(Program& program) {
     HideAlarm(program);
     ShowOnly(program, kFinding);
     program.stateCount = 0;
+    BeginStep(program, ReportStep::ModeSwitch);
     EnterFlashModeAndReconnect(program);
     program.autoState = AutoState::WaitForFlashMode;
 }
@@ -88,9 +100,12 @@ void SwitchToFlashMode(Program& program) {
 // wait would otherwise start the update on a disconnected device.
 void WaitForFlashMode(Program& program) {
     ++program.stateCount;
-    if (program.stateCount > program.settings.MaxStateCount)
+    if (program.stateCount > program.settings.MaxStateCount) {
+        EndStep(program, ReportStep::ModeSwitch, false);
         NotFoundEnding(program, kUpdateMachineTimer, 3, exit_codes::kFlashModeNotFound);
+    }
     if (program.allowedSteps.SayFlashMode()) {
+        EndStep(program, ReportStep::ModeSwitch, true);
         program.autoState = AutoState::Update;
         ShowOnly(program, kFinding);
     }

@@ -41,6 +41,26 @@ constexpr uint8_t kFinishFlash = 0xC4;
 constexpr uint8_t kPageBufferChecksum = 0xD0;
 constexpr uint8_t kReadFlash = 0xD1;
 
+// A request's name in records that people read; null for a byte that opens no request.
+constexpr const char* OpcodeName(uint8_t opcode) {
+    switch (opcode) {
+        case kParameterControl: return "parameter control";
+        case kReadMemory: return "read memory";
+        case kWriteMemory: return "write memory";
+        case kReadMemoryHigh: return "read high memory";
+        case kWriteMemoryHigh: return "write high memory";
+        case kEnterFlashMode: return "enter flash mode";
+        case kClearPageBuffer: return "clear page buffer";
+        case kLoadPageBuffer: return "load page buffer";
+        case kEraseBlocks: return "erase blocks";
+        case kProgramPage: return "program page";
+        case kFinishFlash: return "finish flash";
+        case kPageBufferChecksum: return "page buffer checksum";
+        case kReadFlash: return "read flash";
+        default: return nullptr;
+    }
+}
+
 // ParameterControl selectors (payload byte 1).
 constexpr uint8_t kReportParameterArea = 0;
 constexpr uint8_t kSaveParameterBuffer = 1;

@@ -1,15 +1,19 @@
 // The built program run as a user runs it: "/S" beside DRAV.ini and its
 // images, on a simulated hub in virtual time. Each row checks what a
 // deployment script sees afterwards: the exit code, the newest result log,
-// the device's flash and the version record.
+// the device's flash and the version record, and the run report that says
+// all of it to a fleet tool.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_images.h"
 #include "e2e/e2e_run.h"
+#include "e2e/json_schema.h"
 
 namespace nuv::testing {
 namespace {
@@ -205,6 +209,33 @@ std::vector<RunCase> Cases() {
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
+const nlohmann::json& ReportSchema() {
+    static const nlohmann::json schema = nlohmann::json::parse(std::ifstream(NUV_REPORT_SCHEMA));
+    return schema;
+}
+
+// The report conforms to its schema and says what the run left: the exit
+// code, the result log, the version record; a 0 comes with a verified compare.
+void CheckReport(const E2eRun& run, const RunCase& c, const ProgramRun& result) {
+    const nlohmann::json report = nlohmann::json::parse(run.folder.Read("report.json"));
+    EXPECT_EQ(SchemaViolations(ReportSchema(), report), std::vector<std::string>{}) << report.dump(2);
+    EXPECT_EQ(report["outcome"]["processExitCode"], c.exitCode);
+    EXPECT_EQ(report["outcome"]["processExitCode"], result.exitCode);
+    EXPECT_EQ(report["resultLog"]["written"], !c.log.empty());
+    EXPECT_EQ(report["versionRecord"]["written"], c.record.has_value());
+    if (c.record) {
+        EXPECT_EQ(report["versionRecord"]["value"], *c.record);
+    }
+    if (report["outcome"]["exitCode"] == 0 && report["image"]["size"] != 1024) {
+        const nlohmann::json& steps = report["steps"];
+        const auto compare = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& step) {
+            return step["step"] == "compare";
+        });
+        ASSERT_NE(compare, steps.end()) << report.dump(2);
+        EXPECT_LT((*compare)["failures"], (*compare)["attempts"]);
+    }
+}
+
 class UnattendedRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(UnattendedRun, LeavesWhatADeploymentScriptChecks) {
@@ -218,7 +249,9 @@ TEST_P(UnattendedRun, LeavesWhatADeploymentScriptChecks) {
     run.Write("hub/hub.ini", "[DEVICE1]\nFLASHFILE=flash.img\n" + c.device);
     run.Write("hub/flash.img", c.flash);
 
-    const ProgramRun result = run.Run(c.switches);
+    std::vector<std::string> switches = c.switches;
+    switches.push_back("--report=" + run.folder.Path("report.json"));
+    const ProgramRun result = run.Run(switches);
 
     ASSERT_TRUE(result.started) << result.standardError;
     EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
@@ -226,6 +259,7 @@ TEST_P(UnattendedRun, LeavesWhatADeploymentScriptChecks) {
     const Bytes flash = run.Read("hub/flash.img");
     EXPECT_EQ(FirstDifference(flash, Patched(c.flash, c.written)), "");
     EXPECT_EQ(run.VersionRecord(), c.record);
+    CheckReport(run, c, result);
     if (c.switches == std::vector<std::string>{"/VF"}) {
         // The read-back dump in the working folder: what was read above the boot region.
         const Bytes dump = run.Read("flashbin.000");

@@ -65,6 +65,19 @@ TEST(NativeFileSystem, KindsReadsWritesAndLists) {
     EXPECT_FALSE(files->RemoveFile(sub, reason));
     EXPECT_NE(reason, "");
     EXPECT_EQ(files->KindOf(sub), PathKind::Folder);
+
+    // Replacing: the new file takes the old one's place whole; a missing source leaves the target.
+    const std::string fresh = folder.Path("fresh.tmp");
+    const std::string kept = folder.Path("kept.txt");
+    ASSERT_TRUE(files->WriteWholeFile(kept, "old", reason)) << reason;
+    ASSERT_TRUE(files->WriteWholeFile(fresh, "new", reason)) << reason;
+    EXPECT_TRUE(files->ReplaceFile(fresh, kept, reason)) << reason;
+    EXPECT_EQ(Read(*files, kept), "new");
+    EXPECT_EQ(files->KindOf(fresh), PathKind::Missing);
+    reason.clear();
+    EXPECT_FALSE(files->ReplaceFile(fresh, kept, reason));
+    EXPECT_NE(reason, "");
+    EXPECT_EQ(Read(*files, kept), "new");
 }
 
 // An output never writes through a link in its place: the link is replaced

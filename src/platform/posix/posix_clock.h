@@ -10,6 +10,7 @@ public:
     uint32_t TickCount() override;
     void Sleep(uint32_t ms) override;
     LocalTime Now() override;
+    LocalTime UtcNow() override;
 };
 
 }  // namespace nuv

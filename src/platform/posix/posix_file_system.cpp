@@ -107,6 +107,11 @@ public:
         return Fail(errno, reason);
     }
 
+    bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) override {
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        return Fail(errno, reason);
+    }
+
     FolderListing ListFolder(const std::string& folder) override {
         FolderListing listing;
         const std::string path = folder.empty() ? "." : folder;

@@ -57,6 +57,12 @@ bool RefusingFileSystem::RemoveFile(const std::string& path, std::string& reason
     return real_.RemoveFile(path, reason);
 }
 
+bool RefusingFileSystem::ReplaceFile(const std::string& from, const std::string& to, std::string& reason) {
+    if (locked_.count(Normal(to))) return Refuse(reason, kLockedReason);
+    if (readOnly_.count(FolderOf(to))) return Refuse(reason, kAccessDeniedReason);
+    return real_.ReplaceFile(from, to, reason);
+}
+
 FolderListing RefusingFileSystem::ListFolder(const std::string& folder) {
     if (unlistable_.count(FolderKey(folder))) {
         FolderListing listing;

@@ -37,6 +37,7 @@ public:
     bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) override;
     bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) override;
     bool RemoveFile(const std::string& path, std::string& reason) override;
+    bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) override;
     FolderListing ListFolder(const std::string& folder) override;
 
 private:

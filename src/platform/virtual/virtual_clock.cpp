@@ -41,6 +41,14 @@ LocalTime SecondsLater(const LocalTime& time, int64_t later) {
     return t;
 }
 
+int64_t SecondsBetween(const LocalTime& from, const LocalTime& to) {
+    const auto seconds = [](const LocalTime& t) {
+        return DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) * 86400 +
+               t.hour * 3600 + t.minute * 60 + t.second;
+    };
+    return seconds(to) - seconds(from);
+}
+
 LocalTime VirtualClock::Now() { return SecondsLater(startTime_, (tick_ - startTick_) / 1000); }
 
 }  // namespace nuv

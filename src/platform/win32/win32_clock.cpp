@@ -14,4 +14,10 @@ LocalTime Win32Clock::Now() {
     return {time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond};
 }
 
+LocalTime Win32Clock::UtcNow() {
+    SYSTEMTIME time{};
+    ::GetSystemTime(&time);
+    return {time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond};
+}
+
 }  // namespace nuv

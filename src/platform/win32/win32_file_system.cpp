@@ -114,6 +114,11 @@ public:
         return NotFound(error) || Fail(reason, error);
     }
 
+    bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) override {
+        if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        return Fail(reason, ::GetLastError());
+    }
+
     FolderListing ListFolder(const std::string& folder) override {
         FolderListing listing;
         WIN32_FIND_DATAA found{};

@@ -175,6 +175,7 @@ public:
         machine_.Sync();
     }
     LocalTime Now() override { return clock_.Now(); }
+    LocalTime UtcNow() override { return clock_.UtcNow(); }
 
 private:
     Clock& clock_;
