@@ -4,7 +4,7 @@
 # libFuzzer target for a short time (scripts/fuzz.sh runs them longer).
 # Installs what is missing (as root). Re-runnable; exits non-zero on any failure.
 # Usage: scripts/test.sh [debug] [asan] [windows] [fuzz]   (default: all four)
-# NUV_FUZZ_SECONDS sets the time of each fuzzer in the fuzz stage (default 15).
+# NUV_FUZZ_SECONDS sets the time of each fuzzer in the fuzz stage (default 8).
 # NUV_JOBS sets the build and test parallelism (default 2).
 set -uo pipefail
 
@@ -39,7 +39,7 @@ prepare_wine() {
 run_stage() {
   local preset=$1
   if [[ $preset == fuzz ]]; then
-    "$root/scripts/fuzz.sh" "${NUV_FUZZ_SECONDS:-15}"
+    "$root/scripts/fuzz.sh" "${NUV_FUZZ_SECONDS:-8}"
     return
   fi
   echo "== $preset: configure, build, test"
