@@ -8,6 +8,9 @@
 # The version is kept once, in the program's header.
 file(STRINGS ${CMAKE_SOURCE_DIR}/src/entry/program_version.h nuv_version_line REGEX "#define NUV_VERSION_TEXT ")
 string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" NUV_VERSION "${nuv_version_line}")
+if(NOT NUV_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "No version in src/entry/program_version.h (NUV_VERSION_TEXT): '${NUV_VERSION}'")
+endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/entry/program_version.h)
 
 set(NUV_RELEASE_FOLDER ${CMAKE_BINARY_DIR}/release-texts)
