@@ -4,8 +4,8 @@
 set -euo pipefail
 
 declare -A GROUPS_OF=(
-  [native]="g++ cmake ninja-build libgtest-dev libgmock-dev googletest pkg-config libudev-dev libusb-1.0-0-dev libsystemd-dev umockdev libumockdev-dev nlohmann-json3-dev"
-  [windows]="g++-mingw-w64-x86-64 wine wine64 xvfb xauth xdotool imagemagick fonts-dejavu-core"
+  [native]="g++ cmake ninja-build libgtest-dev libgmock-dev googletest pkg-config libudev-dev libusb-1.0-0-dev libsystemd-dev umockdev libumockdev-dev nlohmann-json3-dev shellcheck"
+  [windows]="g++-mingw-w64-x86-64 wine wine64 xvfb xauth xdotool imagemagick fonts-dejavu-core unzip"
   [fuzz]="clang-14 libclang-rt-14-dev"
 )
 

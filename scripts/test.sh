@@ -2,6 +2,8 @@
 # Builds and runs every test: native debug, native under AddressSanitizer +
 # UndefinedBehaviorSanitizer, the Windows cross build under Wine, and each
 # libFuzzer target for a short time (scripts/fuzz.sh runs them longer).
+# The debug and windows stages then pack their build into a release archive
+# and check what it holds (scripts/check-archives.sh).
 # Installs what is missing (as root). Re-runnable; exits non-zero on any failure.
 # Usage: scripts/test.sh [debug] [asan] [windows] [fuzz]   (default: all four)
 # NUV_FUZZ_SECONDS sets the time of each fuzzer in the fuzz stage (default 8).
@@ -36,6 +38,22 @@ prepare_wine() {
   fi
 }
 
+# The release archive of a stage's build, packed from what the stage built
+# (the Linux one from the debug build: a release build would cost minutes
+# for the same files) and checked.
+pack_stage() {
+  local package folder extension
+  case $1 in
+    debug) package=linux-debug folder=build/debug extension=tar.gz ;;
+    windows) package=windows folder=build/windows extension=zip ;;
+    *) return 0 ;;
+  esac
+  echo "== $1: release archive"
+  rm -f "$folder"/NUVDravFlasher-*."$extension"
+  cpack --preset "$package" >/dev/null &&
+    "$root/scripts/check-archives.sh" "$folder"/NUVDravFlasher-*."$extension"
+}
+
 run_stage() {
   local preset=$1
   if [[ $preset == fuzz ]]; then
@@ -46,7 +64,8 @@ run_stage() {
   cmake --preset "$preset" &&
     cmake --build --preset "$preset" -j "$jobs" &&
     { [[ $preset != windows ]] || prepare_wine; } &&
-    ctest --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs" &&
+    pack_stage "$preset"
 }
 
 failed=()

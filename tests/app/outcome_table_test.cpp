@@ -1,4 +1,5 @@
-// The outcome table against the README's exit-code table, and the one ending.
+// The outcome table against the README's exit-code table and the release
+// archive's copy of it, and the one ending.
 #include "app/outcome_table.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,9 @@ std::string Trimmed(const std::string& text) {
 }
 
 // The "| code | situation | message |" rows under "## Exit codes".
-std::map<int, ReadmeRow> ReadmeExitCodes() {
-    std::ifstream in(NUV_README);
-    EXPECT_TRUE(in) << "README.md not found";
+std::map<int, ReadmeRow> ReadmeExitCodes(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path << " not found";
     std::map<int, ReadmeRow> rows;
     bool inSection = false;
     for (std::string line; std::getline(in, line);) {
@@ -54,18 +55,23 @@ std::map<int, ReadmeRow> ReadmeExitCodes() {
     return rows;
 }
 
+// README's table, and the copy of its section that the release archive
+// ships on its own (made at build time).
 TEST(OutcomeTable, IsTheReadmesExitCodeTable) {
-    const std::map<int, ReadmeRow> readme = ReadmeExitCodes();
-    std::vector<int> readmeCodes, tableCodes;
-    for (const auto& [code, row] : readme) readmeCodes.push_back(code);
-    for (const Outcome& outcome : OutcomeTable()) tableCodes.push_back(outcome.code);
-    EXPECT_EQ(tableCodes, readmeCodes) << "the same codes, in the same order";
-    for (const Outcome& outcome : OutcomeTable()) {
-        const auto row = readme.find(outcome.code);
-        if (row == readme.end()) continue;
-        SCOPED_TRACE(outcome.code);
-        EXPECT_EQ(outcome.situation, row->second.situation);
-        EXPECT_EQ(outcome.message, row->second.message);
+    for (const std::string document : {std::string(NUV_README), std::string(NUV_RELEASE_FOLDER) + "/EXIT-CODES.md"}) {
+        SCOPED_TRACE(document);
+        const std::map<int, ReadmeRow> readme = ReadmeExitCodes(document);
+        std::vector<int> readmeCodes, tableCodes;
+        for (const auto& [code, row] : readme) readmeCodes.push_back(code);
+        for (const Outcome& outcome : OutcomeTable()) tableCodes.push_back(outcome.code);
+        EXPECT_EQ(tableCodes, readmeCodes) << "the same codes, in the same order";
+        for (const Outcome& outcome : OutcomeTable()) {
+            const auto row = readme.find(outcome.code);
+            if (row == readme.end()) continue;
+            SCOPED_TRACE(outcome.code);
+            EXPECT_EQ(outcome.situation, row->second.situation);
+            EXPECT_EQ(outcome.message, row->second.message);
+        }
     }
 }
 
