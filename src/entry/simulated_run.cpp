@@ -63,12 +63,24 @@ SimulatedRunEnd RunOnVirtualClock(Program& program, TimerLoop& loop, uint32_t en
     uint32_t code = 0;
     try {
         code = RunProgram(program);
+    } catch (const sim::ReplayDiffers& differs) {
+        // The replayed world ended at the call that differed, as a cut ends it.
+        loop.SetDispatcher(nullptr);
+        program.exitCode = exit_codes::kEndedBeforeResult;
+        return {ProcessExitCode(program), differs.line};
     } catch (const TimeLimitCut&) {
         loop.SetDispatcher(nullptr);
         program.exitCode = exit_codes::kEndedBeforeResult;
         code = ProcessExitCode(program);
     }
     return {code, EndLine(loop.ending(), clock.TickCount() - start, endAfterMs)};
+}
+
+SimulatedRunEnd EndOfReplay(Program& program, const sim::CallReplay& replay, SimulatedRunEnd end) {
+    const std::string differs = replay.Difference();
+    if (differs.empty() || differs == end.line) return end;
+    program.exitCode = exit_codes::kEndedBeforeResult;
+    return {ProcessExitCode(program), differs};
 }
 
 }  // namespace nuv

@@ -10,7 +10,7 @@ namespace nuv {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: NUVDravFlasher [/S] [/VF | /ERASE] [--simulate=FILE [--virtual-time]]\n"
+    "Usage: NUVDravFlasher [/S] [/VF | /ERASE] [--simulate=FILE [--virtual-time]] [--record=FILE]\n"
     "       NUVDravFlasher --help | /?\n"
     "       NUVDravFlasher --version\n"
     "\n"
@@ -27,6 +27,7 @@ constexpr const char* kUsage =
     "  --simulate=FILE    update the simulated sensor hub that FILE describes\n"
     "                     instead of a device\n"
     "  --virtual-time     with --simulate: run on a virtual clock, headless\n"
+    "  --record=FILE      write every call into the device services to FILE\n"
     "  --help, /?         print this text and end with 0\n"
     "  --version          print the program's version and end with 0\n"
     "\n"
