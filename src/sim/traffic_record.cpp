@@ -35,10 +35,13 @@ std::vector<TrafficEntry> TrafficRecord::Successful(Direction direction, DeviceH
 // A run records thousands of reports: the bytes are written by hand, not by snprintf.
 void AppendReportBytes(std::string& line, const uint8_t* bytes, size_t count) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
+    const size_t at = line.size();
+    line.resize(at + 3 * count);
+    char* out = line.data() + at;
     for (size_t i = 0; i < count; ++i) {
-        line += ' ';
-        line += kDigits[bytes[i] >> 4];
-        line += kDigits[bytes[i] & 0x0F];
+        *out++ = ' ';
+        *out++ = kDigits[bytes[i] >> 4];
+        *out++ = kDigits[bytes[i] & 0x0F];
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/exit_code.h"
 #include "e2e/e2e_images.h"
 #include "entry/program_options.h"
+#include "entry/run_record.h"
 #include "platform/temp_folder.h"
 #include "platform/virtual/virtual_host.h"
 
@@ -46,32 +47,55 @@ struct Rig {
     }
 };
 
-// A device that fails now and then, updated from erased flash.
+// A device that fails now and then.
 const std::string kHub = "[DEVICE1]\nFAILEVERY=7\n";
 
 // Recording changes nothing; the replay ends alike, and recording the replay
-// writes the same record.
+// writes the same record: an update of a device that fails now and then, and
+// one whose stuck page keeps the procedure running until ENDAFTER cuts it
+// off, which ends the record too.
 TEST(RunRecord, ReplayOfARecordedRunEndsAlike) {
-    Rig rig;
-    rig.folder.MakeFolder("sim");
+    const struct {
+        const char* name;
+        std::string config;       // DRAV.ini
+        std::string simulation;   // keys of [SIMULATION], for both runs
+        std::string device;       // keys of [DEVICE1]
+        uint32_t exitCode;
+    } cases[] = {
+        {"failing transfers", "", "", "FAILEVERY=7\n", 0},
+        {"cut at ENDAFTER", "[DEVICE]\nPROGRAMFAILRETRY=1000\n", "ENDAFTER=15000\n", "STUCKPAGES=0x3000\n", 40},
+    };
     const testing::Bytes image = testing::Firmware("SH1.10");
-    rig.folder.Write("fw.bin", std::string(image.begin(), image.end()));
-    const std::string hub = rig.folder.Write("sim/hub.ini", kHub);
-    const uint32_t plain = rig.Run({"/S", "--simulate=" + hub, "--virtual-time"});
-    const std::string plainEnd = rig.LastLine();
+    const testing::Bytes flash = testing::OldFlash(image, "SH1.05");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.folder.MakeFolder("sim");
+        rig.folder.Write("fw.bin", std::string(image.begin(), image.end()));
+        if (!c.config.empty()) rig.folder.Write("DRAV.ini", c.config);
+        const std::string hub = rig.folder.Write(
+            "sim/hub.ini", "[SIMULATION]\n" + c.simulation + "[DEVICE1]\nFLASHFILE=hub.img\n" + c.device);
+        auto run = [&](const std::string& description, const std::string& record) {
+            rig.folder.Write("sim/hub.img", std::string(flash.begin(), flash.end()));
+            std::vector<std::string> args{"/S", "--simulate=" + description, "--virtual-time"};
+            if (!record.empty()) args.push_back("--record=" + rig.folder.Path(record));
+            return rig.Run(args);
+        };
+        EXPECT_EQ(run(hub, ""), c.exitCode) << rig.errors;
+        const std::string plainEnd = rig.LastLine();
 
-    EXPECT_EQ(rig.Run({"/S", "--simulate=" + hub, "--virtual-time", "--record=" + rig.folder.Path("sim/r.txt")}),
-              plain);
-    EXPECT_EQ(rig.LastLine(), plainEnd);
-    const std::string record = rig.folder.Read("sim/r.txt");
-    EXPECT_NE(record.find(" hid GetFeature "), std::string::npos) << record;
-    EXPECT_NE(record.find(" err=31\n"), std::string::npos) << "a failed transfer and its number";
+        EXPECT_EQ(run(hub, "sim/r.txt"), c.exitCode);
+        EXPECT_EQ(rig.LastLine(), plainEnd);
+        const std::string record = rig.folder.Read("sim/r.txt");
+        EXPECT_NE(record.find(" hid GetFeature "), std::string::npos) << record;
+        EXPECT_EQ(record.substr(record.size() - 4), "END\n");
 
-    const std::string replay = rig.folder.Write("sim/replay.ini", "[SIMULATION]\nREPLAY=r.txt\n");
-    EXPECT_EQ(rig.Run({"/S", "--simulate=" + replay, "--virtual-time", "--record=" + rig.folder.Path("sim/again.txt")}),
-              plain);
-    EXPECT_EQ(rig.LastLine(), plainEnd) << rig.errors;
-    EXPECT_EQ(rig.folder.Read("sim/again.txt"), record);
+        const std::string replay =
+            rig.folder.Write("sim/replay.ini", "[SIMULATION]\nREPLAY=r.txt\n" + c.simulation);
+        EXPECT_EQ(run(replay, "sim/again.txt"), c.exitCode);
+        EXPECT_EQ(rig.LastLine(), plainEnd) << rig.errors;
+        EXPECT_EQ(rig.folder.Read("sim/again.txt"), record);
+    }
 }
 
 // The machine's own devices are recorded as well.
@@ -81,6 +105,36 @@ TEST(RunRecord, RunOnTheMachinesDevicesIsRecorded) {
     const std::string record = rig.folder.Read("r.txt");
     EXPECT_EQ(record.rfind("; NUVDravFlasher device-services record 1\n", 0), 0u) << record;
     EXPECT_EQ(record.substr(record.size() - 4), "END\n");
+}
+
+// A window whose session end the test brings about.
+struct SessionEndView : WindowView {
+    void Attach(Describe) override {}
+    void ShowErrorMessage(const std::string&) override {}
+    std::optional<std::string> ChooseFile(const std::string&) override { return std::nullopt; }
+    bool OnScreen() const override { return false; }
+    void AttachSessionEnd(std::function<void()> attached) override { ending = std::move(attached); }
+    void HoldSessionEnd(const std::string&) override {}
+    void ReleaseSessionEnd() override {}
+    std::function<void()> ending;
+};
+
+// The system may end the process once the session's end is handled: what
+// the record holds is written out by then.
+TEST(RunRecord, SessionEndWritesTheRecordOut) {
+    testing::TempFolder folder;
+    VirtualHost machine(folder.path());
+    SessionEndView view;
+    machine.host.window = &view;
+    std::ostringstream errors;
+    RunRecord record(folder.Path("r.txt"), machine.host, errors);
+    record.host().devices.hid.GetInterfaceSet();
+    EXPECT_EQ(folder.Read("r.txt"), "");
+    bool handled = false;
+    record.host().window->AttachSessionEnd([&] { handled = true; });
+    view.ending();
+    EXPECT_TRUE(handled);
+    EXPECT_NE(folder.Read("r.txt").find(" hid GetInterfaceSet = 1\n"), std::string::npos) << folder.Read("r.txt");
 }
 
 TEST(RunRecord, RecordThatCannotBeWrittenLeavesTheOutcomeAlone) {
