@@ -322,7 +322,9 @@ TEST(RecordedRun, ChangedByteIsReportedAtItsCall) {
         return row.substr(start, row.find(" = ") - start);
     };
     EXPECT_EQ(result.exitCode, 40u) << result.standardError;
-    EXPECT_EQ(SimulationEnding(result.standardError),
+    std::string ending = SimulationEnding(result.standardError);
+    if (ending.ends_with('\r')) ending.pop_back();   // standard error in text mode on Windows
+    EXPECT_EQ(ending,
               "simulation: REPLAY=" + record + " differs at call " + std::to_string(call) + " (line " +
                   std::to_string(line) + "): expected \"" + callOf(changed) + "\", got \"" + callOf(original) + "\"");
     EXPECT_EQ(replayed.LastResultLog(), Lines{});
