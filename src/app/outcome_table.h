@@ -114,7 +114,8 @@ inline constexpr std::array kOutcomeRows = {
             "the run ended before any outcome: a close request (the title bar; on Windows also `taskkill` without "
             "`/F` or the end of the session; on Linux Ctrl+C, SIGTERM or SIGHUP) before the device was found, "
             "while it waited for the device or during the switch into flash mode; an error outside a procedure "
-            "that left no result; a simulated run cut off at `ENDAFTER` during a procedure",
+            "that left no result; a simulated run cut off at `ENDAFTER` during a procedure, or whose calls "
+            "differed from the record it replays (`REPLAY`)",
             "none, and no result log"},
     Outcome{41, "NoVersionInFlashMode", ResultLog::Lines, CloseRule::OnFail,
             {"The device is in flash mode: its firmware version cannot be read, so the update image cannot be "

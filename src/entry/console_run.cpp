@@ -26,8 +26,10 @@ uint32_t RunWithConsoleView(Host& host) {
     return code;
 }
 
-uint32_t RunOnNativeHost(NativeHost& native) {
-    return native.ErrorsOnTerminal() ? RunWithConsoleView(native.host()) : RunProgram(native.host());
+uint32_t RunOnNativeHost(NativeHost& native) { return RunOnNativeHost(native, native.host()); }
+
+uint32_t RunOnNativeHost(NativeHost& native, Host& host) {
+    return native.ErrorsOnTerminal() ? RunWithConsoleView(host) : RunProgram(host);
 }
 
 }  // namespace nuv

@@ -17,5 +17,7 @@ uint32_t RunWithConsoleView(Host& host);
 // The program on the native host: with the console view where standard
 // error is a terminal, else as it is.
 uint32_t RunOnNativeHost(NativeHost& native);
+// The same on a host made from the native one (other device services).
+uint32_t RunOnNativeHost(NativeHost& native, Host& host);
 
 }  // namespace nuv

@@ -5,6 +5,7 @@
 #include "app/exit_code.h"
 #include "entry/console_run.h"
 #include "entry/entry.h"
+#include "entry/run_record.h"
 #include "entry/simulated_run.h"
 #include "entry/update_lock.h"
 #include "entry/usage_text.h"
@@ -12,6 +13,7 @@
 #include "sim/description_reader.h"
 #include "sim/device_services_relay.h"
 #include "sim/hub_description.h"
+#include "sim/replay_services.h"
 #include "sim/simulated_host.h"
 #include "ui/program.h"
 
@@ -25,6 +27,7 @@ const std::string kHelp = "--help";
 const std::string kVersion = "--version";
 const std::string kReport = "--report=";
 const std::string kWindowsHelp = "/?";
+const std::string kRecord = "--record=";
 
 uint32_t Refuse(std::ostream& errors, const std::string& line) {
     errors << line << '\n';
@@ -33,12 +36,12 @@ uint32_t Refuse(std::ostream& errors, const std::string& line) {
 
 // The described hub on the real host and its clock.
 uint32_t RunOnRealTime(NativeHost& native, sim::DeviceServicesRelay& relay, const sim::HubDescription& description,
-                       std::ostream& errors) {
+                       const std::string& recordFile, std::ostream& errors) {
     sim::SimulatedSensorHub hub(native.host().clock);
     std::string error;
     if (!sim::SetUpHub(description, hub, error)) return Refuse(errors, error);
     relay.SetTarget(hub.services());
-    const uint32_t code = RunOnNativeHost(native);
+    const uint32_t code = RunOnNativeHostRecorded(native, recordFile, errors);
     relay.SetTarget(std::nullopt);
     sim::NoteHowDevicesAreLeft(hub);
     if (!sim::SaveHubFlash(description, hub, error)) return Refuse(errors, error);
@@ -48,17 +51,26 @@ uint32_t RunOnRealTime(NativeHost& native, sim::DeviceServicesRelay& relay, cons
 // The whole run on virtual time and headless; the real host takes what the
 // program wrote to its standard streams, and the line that says how the run ended.
 uint32_t RunOnVirtualTime(NativeHost& native, std::vector<std::string> args, const sim::HubDescription& description,
-                          std::ostream& errors) {
+                          const std::string& recordFile, std::ostream& errors) {
     Host& real = native.host();
     sim::SimulatedHost rig(real.exeDir, std::move(args));
     std::string error;
     if (!sim::SetUpHub(description, rig.hub, error)) return Refuse(errors, error);
+    // A record to replay answers in the hub's place.
+    std::optional<sim::ReplayServices> replay;
+    if (!description.replayFile.empty()) {
+        replay.emplace(description.replay, description.replayFile, rig.virtualHost.clock);
+        rig.AnswerWith(replay->services());
+    }
     Host host = VirtualTimeHost(real, rig);
     // As a service stop or Ctrl+C would arrive at a real run.
     for (const uint32_t at : description.closeAtMs)
         rig.virtualHost.loop.ScheduleInput(rig.virtualHost.clock.TickCount() + at, {EventKind::CloseRequest, 0, "", 0});
-    Program program(host);
-    const SimulatedRunEnd end = RunOnVirtualClock(program, rig.virtualHost.loop, description.endAfterMs);
+    RunRecord record(recordFile, host, errors);
+    Program program(record.host());
+    SimulatedRunEnd end = RunOnVirtualClock(program, rig.virtualHost.loop, description.endAfterMs);
+    if (replay) end = EndOfReplay(program, replay->replay(), std::move(end));
+    record.Finish();
     real.system.WriteStdout(rig.virtualHost.system.stdoutText);
     real.system.WriteStderr(rig.virtualHost.system.stderrText);
     uint32_t code = end.exitCode;
@@ -83,6 +95,8 @@ bool ReadProgramOptions(const std::vector<std::string>& args, ProgramOptions& op
             read.simulateFile = arg.substr(kSimulate.size());
         } else if (arg.rfind(kReport, 0) == 0 && arg.size() > kReport.size()) {
             read.reportFile = arg.substr(kReport.size());
+        } else if (arg.rfind(kRecord, 0) == 0 && arg.size() > kRecord.size()) {
+            read.recordFile = arg.substr(kRecord.size());
         } else if (arg == kVirtualTime) {
             read.virtualTime = true;
         } else {
@@ -110,14 +124,20 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
     if (options.simulateFile.empty()) {
         std::unique_ptr<NativeHost> native = makeHost(std::move(args), std::nullopt);
         if (!TakeUpdateLock(*native, {}, errors)) return AnotherUpdateRunning(*native);
+        const Host& host = native->host();
+        if (!options.recordFile.empty() &&
+            !sim::CheckRecordFile(options.recordFile, nullptr, host.exeDir, host.workDir, error))
+            return Refuse(errors, error);
         native->RecoverDevices();
-        return RunOnNativeHost(*native);
+        return RunOnNativeHostRecorded(*native, options.recordFile, errors);
     }
     sim::HubDescription description;
     if (!sim::LoadHubDescription(options.simulateFile, description, error)) return Refuse(errors, error);
     if (!options.virtualTime && !description.closeAtMs.empty())
         return Refuse(errors, sim::DescriptionErrorLine(description.file, "[SIMULATION] CLOSEAT needs --virtual-time; "
                                                                           "a real-time run is stopped with a signal"));
+    if (!options.virtualTime && !description.replayFile.empty())
+        return Refuse(errors, sim::DescriptionErrorLine(description.file, "[SIMULATION] REPLAY needs --virtual-time"));
     sim::DeviceServicesRelay relay;
     std::unique_ptr<NativeHost> native =
         makeHost(args, options.virtualTime ? std::nullopt : std::optional<DeviceServices>(relay.services()));
@@ -126,12 +146,16 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
     // hub that keeps nothing in files needs none.
     std::vector<std::string> guarded;
     for (const sim::NamedFile& named : description.namedFiles) guarded.push_back(named.path);
+    if (!options.recordFile.empty()) guarded.push_back(options.recordFile);
     if (!guarded.empty() && !TakeUpdateLock(*native, guarded, errors)) return AnotherUpdateRunning(*native);
     // The files the run will write are checked where the host keeps its own.
     const Host& host = native->host();
     if (!sim::CheckNamedFiles(description, host.exeDir, host.workDir, error)) return Refuse(errors, error);
-    return options.virtualTime ? RunOnVirtualTime(*native, std::move(args), description, errors)
-                               : RunOnRealTime(*native, relay, description, errors);
+    if (!options.recordFile.empty() &&
+        !sim::CheckRecordFile(options.recordFile, &description, host.exeDir, host.workDir, error))
+        return Refuse(errors, error);
+    return options.virtualTime ? RunOnVirtualTime(*native, std::move(args), description, options.recordFile, errors)
+                               : RunOnRealTime(*native, relay, description, options.recordFile, errors);
 }
 
 }  // namespace nuv

@@ -18,6 +18,7 @@ namespace nuv {
 struct ProgramOptions {
     std::string simulateFile;   // --simulate=FILE
     bool virtualTime = false;   // --virtual-time
+    std::string recordFile;     // --record=FILE
     bool help = false;          // --help, or /? as Windows programs take it
     bool version = false;       // --version
     std::string reportFile;     // --report=FILE: the run report goes there

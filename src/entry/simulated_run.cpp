@@ -67,6 +67,13 @@ SimulatedRunEnd RunOnVirtualClock(Program& program, TimerLoop& loop, uint32_t en
     uint32_t code = 0;
     try {
         code = RunProgram(program);
+    } catch (const sim::ReplayDiffers& differs) {
+        // The replayed world ended at the call that differed, as a cut ends it.
+        loop.SetDispatcher(nullptr);
+        program.exitCode = exit_codes::kEndedBeforeResult;
+        code = ProcessExitCode(program);
+        WriteRunReportIfAsked(program, code);
+        return {code, differs.line};
     } catch (const TimeLimitCut&) {
         loop.SetDispatcher(nullptr);
         program.exitCode = exit_codes::kEndedBeforeResult;
@@ -74,6 +81,16 @@ SimulatedRunEnd RunOnVirtualClock(Program& program, TimerLoop& loop, uint32_t en
         WriteRunReportIfAsked(program, code);
     }
     return {code, EndLine(loop.ending(), clock.TickCount() - start, endAfterMs)};
+}
+
+SimulatedRunEnd EndOfReplay(Program& program, const sim::CallReplay& replay, SimulatedRunEnd end) {
+    const std::string differs = replay.Difference();
+    if (differs.empty() || differs == end.line) return end;
+    // The report said the program's own ending: it is replaced by this one.
+    program.exitCode = exit_codes::kEndedBeforeResult;
+    const uint32_t code = ProcessExitCode(program);
+    WriteRunReportIfAsked(program, code);
+    return {code, differs};
 }
 
 }  // namespace nuv

@@ -9,6 +9,7 @@
 
 #include "platform/host.h"
 #include "platform/timer_loop.h"
+#include "sim/replay_services.h"
 #include "sim/simulated_host.h"
 
 namespace nuv {
@@ -31,5 +32,9 @@ Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig);
 // operator between handlers, and a procedure still running is cut off
 // (exit code "ended before a result").
 SimulatedRunEnd RunOnVirtualClock(Program& program, TimerLoop& loop, uint32_t endAfterMs);
+
+// A replayed run whose calls differed from the record, or that ended with
+// recorded calls left, ended before a result: the line says where.
+SimulatedRunEnd EndOfReplay(Program& program, const sim::CallReplay& replay, SimulatedRunEnd end);
 
 }  // namespace nuv

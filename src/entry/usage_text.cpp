@@ -10,7 +10,8 @@ namespace nuv {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: NUVDravFlasher [/S] [/VF | /ERASE] [--report=FILE] [--simulate=FILE [--virtual-time]]\n"
+    "Usage: NUVDravFlasher [/S] [/VF | /ERASE] [--report=FILE] [--record=FILE]\n"
+    "                      [--simulate=FILE [--virtual-time]]\n"
     "       NUVDravFlasher --help | /?\n"
     "       NUVDravFlasher --version\n"
     "\n"
@@ -28,6 +29,7 @@ constexpr const char* kUsage =
     "  --simulate=FILE    update the simulated sensor hub that FILE describes\n"
     "                     instead of a device\n"
     "  --virtual-time     with --simulate: run on a virtual clock, headless\n"
+    "  --record=FILE      write every call into the device services to FILE\n"
     "  --help, /?         print this text and end with 0\n"
     "  --version          print the program's version and end with 0\n"
     "\n"

@@ -76,14 +76,20 @@ bool Writable(const fs::path& file) {
     return true;
 }
 
+// Why no run may write this file, or empty.
+std::string ProgramFile(const fs::path& file, const std::string& exeDir, const std::string& workDir) {
+    if (Same(file, exeDir + "DRAV.ini")) return "is the configuration file";
+    if (IsCandidate(file, exeDir)) return "is an update image candidate";
+    if (IsProgramOutput(file, exeDir, workDir)) return "is a file the program writes itself";
+    return "";
+}
+
 // Why the run must not write this file, or empty.
 std::string WhyNot(const HubDescription& d, size_t index, const std::string& exeDir, const std::string& workDir) {
     const NamedFile& named = d.namedFiles[index];
     const fs::path file = named.path;
     if (Same(file, d.file)) return "is the description itself";
-    if (Same(file, exeDir + "DRAV.ini")) return "is the configuration file";
-    if (IsCandidate(file, exeDir)) return "is an update image candidate";
-    if (IsProgramOutput(file, exeDir, workDir)) return "is a file the program writes itself";
+    if (const std::string why = ProgramFile(file, exeDir, workDir); !why.empty()) return why;
     for (size_t i = 0; i < index; ++i) {
         const NamedFile& other = d.namedFiles[i];
         if (Same(file, other.path)) return "is named by [" + other.section + "] " + other.key + " as well";
@@ -112,6 +118,20 @@ bool CheckNamedFiles(const HubDescription& description, const std::string& exeDi
     for (const NamedFile& named : description.namedFiles)
         if (!Writable(named.path)) return refuse(named, "cannot be written");
     return true;
+}
+
+bool CheckRecordFile(const std::string& path, const HubDescription* description, const std::string& exeDir,
+                     const std::string& workDir, std::string& error) {
+    std::string why = ProgramFile(path, exeDir, workDir);
+    if (why.empty() && description != nullptr) {
+        if (Same(path, description->file)) why = "is the simulated-device description";
+        if (!description->replayFile.empty() && Same(path, description->replayPath)) why = "is the record REPLAY answers from";
+        for (const NamedFile& named : description->namedFiles)
+            if (why.empty() && Same(path, named.path)) why = "is named by [" + named.section + "] " + named.key;
+    }
+    if (why.empty()) return true;
+    error = "--record=" + path + " " + why;
+    return false;
 }
 
 }  // namespace nuv::sim

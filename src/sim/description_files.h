@@ -17,4 +17,12 @@ namespace nuv::sim {
 bool CheckNamedFiles(const HubDescription& description, const std::string& exeDir, const std::string& workDir,
                      std::string& error);
 
+// Refuses a --record file that the run reads or writes otherwise: the
+// configuration file, an update image candidate, a file the program writes
+// itself, and with a description, the description and the files it names.
+// A file that merely cannot be written is no reason: the run goes on without
+// its record.
+bool CheckRecordFile(const std::string& path, const HubDescription* description, const std::string& exeDir,
+                     const std::string& workDir, std::string& error);
+
 }  // namespace nuv::sim

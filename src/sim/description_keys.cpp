@@ -139,6 +139,11 @@ bool ReadTraffic(DescriptionReader& r, const char* key, Sim& v) {
     return true;
 }
 
+bool ReadReplay(DescriptionReader& r, const char* key, Sim& v) {
+    v.replay = r.Text(key);
+    return true;
+}
+
 using H = HubConfig;
 using F = FaultPlan;
 using D = HubDescription;
@@ -151,6 +156,7 @@ const DescriptionKey<Sim> kSimulationKeys[] = {
     {"ENDAFTER", SimNumber<&D::endAfterMs, 1, kMaxRunTime>},
     {"CLOSEAT", ReadCloseAt},
     {"TRAFFIC", ReadTraffic},
+    {"REPLAY", ReadReplay},
 };
 
 const DescriptionKey<Dev> kDeviceKeys[] = {

@@ -15,11 +15,12 @@
 
 namespace nuv::sim {
 
-// What [SIMULATION] is read into; the traffic file's name as written.
+// What [SIMULATION] is read into; the traffic and replay files' names as written.
 struct SimulationValues {
     HubDescription& description;
     uint32_t devices = 1;
     std::string traffic;
+    std::string replay;
 };
 
 // What one device or unit section is read into, besides the config itself:

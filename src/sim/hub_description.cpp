@@ -84,11 +84,25 @@ private:
 
     bool ReadSimulation(HubDescription& d, uint32_t& devices) {
         DescriptionReader r(file_, content_, "SIMULATION");
-        SimulationValues values{d, 1, ""};
+        SimulationValues values{d, 1, "", ""};
         if (!ReadSimulationKeys(r, values)) return Fail(r.error());
         devices = values.devices;
         d.trafficFile = Resolve(file_, values.traffic);
         if (!d.trafficFile.empty()) d.namedFiles.push_back({"SIMULATION", "TRAFFIC", values.traffic, d.trafficFile});
+        return LoadReplay(d, values.replay);
+    }
+
+    // The record is read whole before the run, so a bad one is refused before anything happens.
+    bool LoadReplay(HubDescription& d, const std::string& value) {
+        if (value.empty()) return true;
+        const std::string what = "[SIMULATION] REPLAY=" + value + " ";
+        std::string text;
+        d.replayPath = Resolve(file_, value);
+        if (!ReadFile(d.replayPath, text)) return Fail(DescriptionErrorLine(file_, what + "cannot be read"));
+        std::string why;
+        if (!ParseCallRecord(text, d.replay, why))
+            return Fail(DescriptionErrorLine(file_, what + "is no device-services record: " + why));
+        d.replayFile = value;
         return true;
     }
 

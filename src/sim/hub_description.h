@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/call_record.h"
 #include "sim/hub_config.h"
 
 namespace nuv::sim {
@@ -44,6 +45,9 @@ struct HubDescription {
     uint32_t otherInterfaces = 0;          // plain HID interfaces ahead of the hubs
     uint32_t endAfterMs = 3600000;         // a virtual-time run is ended after this much virtual time
     std::vector<uint32_t> closeAtMs;       // close requests (a signal, the title bar) at these virtual times
+    std::string replayFile;                // as written; empty: the hub answers, not a record
+    std::string replayPath;                // resolved
+    CallRecord replay;                     // the record that answers every call instead of the hub
 
     bool operator==(const HubDescription&) const = default;
 };

@@ -22,6 +22,8 @@ public:
     SimulatedHost& operator=(const SimulatedHost&) = delete;
 
     Host& host() { return virtualHost.host; }
+    // Other services answer the program's device calls in the hub's place (a replayed record).
+    void AnswerWith(DeviceServices services) { relay_.SetTarget(services); }
 
 private:
     DeviceServicesRelay relay_;   // built before the host that refers to it

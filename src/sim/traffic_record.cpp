@@ -32,6 +32,19 @@ std::vector<TrafficEntry> TrafficRecord::Successful(Direction direction, DeviceH
     return result;
 }
 
+// A run records thousands of reports: the bytes are written by hand, not by snprintf.
+void AppendReportBytes(std::string& line, const uint8_t* bytes, size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const size_t at = line.size();
+    line.resize(at + 3 * count);
+    char* out = line.data() + at;
+    for (size_t i = 0; i < count; ++i) {
+        *out++ = ' ';
+        *out++ = kDigits[bytes[i] >> 4];
+        *out++ = kDigits[bytes[i] & 0x0F];
+    }
+}
+
 std::string FormatTrafficLine(const TrafficEntry& entry) {
     char head[80];
     std::snprintf(head, sizeof head, "%10u %6llu dev%d %s %s %s", entry.tick,
@@ -39,14 +52,8 @@ std::string FormatTrafficLine(const TrafficEntry& entry) {
                   entry.direction == Direction::Set ? "SET" : "GET", entry.ok ? "ok  " : "FAIL",
                   entry.bootRegion ? "BOOT" : "    ");
     std::string line = head;
-    // A run records thousands of reports: the bytes are written by hand, not by snprintf.
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     line.reserve(line.size() + 3 * entry.report.size() + 24);
-    for (uint8_t byte : entry.report) {
-        line += ' ';
-        line += kDigits[byte >> 4];
-        line += kDigits[byte & 0x0F];
-    }
+    AppendReportBytes(line, entry.report.data(), entry.report.size());
     if (entry.direction == Direction::Set && entry.request.kind != RequestKind::None) {
         line += std::string("  ") + RequestKindName(entry.request.kind);
         char address[24];

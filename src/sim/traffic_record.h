@@ -66,6 +66,8 @@ private:
 };
 
 std::string FormatTrafficLine(const TrafficEntry& entry);
+// " 5A 56 61 ...": each byte as two upper-case hexadecimal digits after a blank.
+void AppendReportBytes(std::string& line, const uint8_t* bytes, size_t count);
 // "      dev0 LEFT FLASH": how the device was left.
 std::string FormatLeftLine(int device, const std::string& mode);
 // "      dev0 UNIT 2": the unit now docked.

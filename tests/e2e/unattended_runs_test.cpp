@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,98 @@ TEST_P(UnattendedRun, LeavesWhatADeploymentScriptChecks) {
 
 INSTANTIATE_TEST_SUITE_P(BuiltProgram, UnattendedRun, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// The rows once more, recorded (--record=FILE, which must change nothing the
+// row checks) and then replayed without the device (REPLAY=FILE): the
+// replay reaches the same exit code, result log and version record.
+void Prepare(const E2eRun& run, const RunCase& c, const std::string& hub) {
+    if (!c.config.empty()) run.Write("DRAV.ini", c.config);
+    for (const ImageFile& image : c.images) run.Write(image.name, image.bytes);
+    run.Write("hub/hub.ini", hub);
+    run.Write("hub/flash.img", c.flash);
+}
+
+std::string ReplayOf(const std::string& record) { return "[SIMULATION]\nREPLAY=" + record + "\n"; }
+
+void ExpectTheRowsEnd(const E2eRun& run, const ProgramRun& result, const RunCase& c) {
+    ASSERT_TRUE(result.started) << result.standardError;
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
+    EXPECT_EQ(run.LastResultLog(), c.log) << result.standardError;
+    EXPECT_EQ(run.VersionRecord(), c.record);
+}
+
+class RecordedRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RecordedRun, ReplayWithoutTheDeviceEndsAlike) {
+    const RunCase& c = GetParam();
+#ifdef _WIN32
+    // Two runs of the program per row cost seconds under Wine: one row there.
+    if (std::string(c.name) != "DefaultFamily") GTEST_SKIP() << "runs natively only";
+#endif
+    E2eRun recorded;
+    Prepare(recorded, c, "[DEVICE1]\nFLASHFILE=flash.img\n" + c.device);
+    const std::string record = recorded.folder.Path("hub/record.txt");
+    std::vector<std::string> switches = c.switches;
+    switches.push_back("--record=" + record);
+    ExpectTheRowsEnd(recorded, recorded.Run(switches), c);
+    EXPECT_EQ(FirstDifference(recorded.Read("hub/flash.img"), Patched(c.flash, c.written)), "");
+
+    E2eRun replayed;
+    Prepare(replayed, c, ReplayOf(record));
+    ExpectTheRowsEnd(replayed, replayed.Run(c.switches), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltProgram, RecordedRun, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// One byte of one recorded request changed: the replay stops at that call
+// and names it, with exit code 40 and no result.
+TEST(RecordedRun, ChangedByteIsReportedAtItsCall) {
+    const RunCase c = Cases().front();
+    E2eRun recorded;
+    Prepare(recorded, c, "[DEVICE1]\nFLASHFILE=flash.img\n" + c.device);
+    const std::string record = recorded.folder.Path("hub/record.txt");
+    ASSERT_EQ(recorded.Run({"--record=" + record}).exitCode, 0u);
+
+    // The 200th report sent: its line number and its call's number.
+    const Bytes bytes = recorded.Read("hub/record.txt");
+    std::vector<std::string> rows;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+    size_t index = 0, call = 0, sets = 0;
+    for (; index < rows.size() && sets < 200; ++index) {
+        if (rows[index].empty() || rows[index][0] == ';' || rows[index].ends_with(" START")) continue;
+        ++call;
+        if (rows[index].find(" hid SetFeature ") != std::string::npos) ++sets;
+    }
+    ASSERT_EQ(sets, 200u);
+    const size_t line = index;   // counted from 1, the loop stepped past it
+    const std::string original = rows[index - 1];
+    std::string changed = original;
+    const size_t byte = original.find(" = ") - 1;   // the report's last digit
+    changed[byte] = changed[byte] == '0' ? '1' : '0';
+    rows[index - 1] = changed;
+    std::string text;
+    for (const std::string& row : rows) text += row + "\n";
+    recorded.Write("hub/record.txt", text);
+
+    E2eRun replayed;
+    Prepare(replayed, c, ReplayOf(record));
+    const ProgramRun result = RunPlacedProgram(replayed.folder.path(),
+                                               {"/S", "--simulate=" + replayed.folder.Path("hub/hub.ini"), "--virtual-time"},
+                                               replayed.stateHome());
+    auto callOf = [](const std::string& row) {
+        const size_t start = row.find(" hid ") + 1;
+        return row.substr(start, row.find(" = ") - start);
+    };
+    EXPECT_EQ(result.exitCode, 40u) << result.standardError;
+    std::string ending = SimulationEnding(result.standardError);
+    if (ending.ends_with('\r')) ending.pop_back();   // standard error in text mode on Windows
+    EXPECT_EQ(ending,
+              "simulation: REPLAY=" + record + " differs at call " + std::to_string(call) + " (line " +
+                  std::to_string(line) + "): expected \"" + callOf(changed) + "\", got \"" + callOf(original) + "\"");
+    EXPECT_EQ(replayed.LastResultLog(), Lines{});
+}
 
 }  // namespace
 }  // namespace nuv::testing

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/temp_folder.h"
 #include "sim/hub_description.h"
 
 namespace nuv::sim {
@@ -15,7 +16,7 @@ namespace {
 // A value of each key that every check accepts and no device has built in.
 const std::map<std::string, std::string> kSamples = {
     {"DEVICES", "2"}, {"LATENCY", "5"}, {"ENUMERATIONCOST", "5"}, {"OTHERHID", "1"}, {"ENDAFTER", "5"},
-    {"CLOSEAT", "5, 9"}, {"TRAFFIC", "traffic.txt"},
+    {"CLOSEAT", "5, 9"}, {"TRAFFIC", "traffic.txt"}, {"REPLAY", "replay.txt"},
     {"FAMILY", "FF89"}, {"MODE", "FLASH"}, {"FLASHUSAGE", "0xD0"}, {"VID", "0x1234"}, {"PID", "0x1234"},
     {"REV", "0x0200"}, {"FLASHPID", "0x1234"}, {"FLASHREV", "0x0200"}, {"REPORTID", "91"}, {"READFLASHECHO", "0"},
     {"FLASHENTRYDELAY", "5"}, {"RETURNDELAY", "5"}, {"RETURNMODE", "IMAGE"}, {"ARRIVEAFTER", "5"},
@@ -43,6 +44,9 @@ template <typename Values>
 void ExpectEveryKeyIsRead(std::span<const DescriptionKey<Values>> rows, const std::string& section) {
     const std::string empty = "[SIMULATION]\n[DEVICE1]\n";
     const HubDescription plain = Read(empty);
+    // A record to replay is read with the description: it must be there.
+    testing::TempFolder folder;
+    folder.Write("replay.txt", "0 START\n");
     std::vector<std::pair<std::string, HubDescription>> read;
     for (const DescriptionKey<Values>& row : rows) {
         const std::string key = row.numbered == 0 ? row.key : row.key + std::to_string(row.numbered);
@@ -50,7 +54,8 @@ void ExpectEveryKeyIsRead(std::span<const DescriptionKey<Values>> rows, const st
         const auto sample = kSamples.find(row.key);
         ASSERT_NE(sample, kSamples.end()) << "no sample value for the key";
         std::string content = empty;
-        content.insert(content.find(section) + section.size(), key + "=" + sample->second + "\n");
+        const std::string value = key == "REPLAY" ? folder.Path(sample->second) : sample->second;
+        content.insert(content.find(section) + section.size(), key + "=" + value + "\n");
         const HubDescription description = Read(content);
         EXPECT_FALSE(description == plain) << "the key changed nothing";
         for (const auto& [other, otherDescription] : read)
