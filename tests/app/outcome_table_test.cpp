@@ -58,7 +58,7 @@ std::map<int, ReadmeRow> ReadmeExitCodes(const std::string& path) {
 // README's table, and the copy of its section that the release archive
 // ships on its own (made at build time).
 TEST(OutcomeTable, IsTheReadmesExitCodeTable) {
-    for (const std::string document : {std::string(NUV_README), std::string(NUV_RELEASE_FOLDER) + "/EXIT-CODES.md"}) {
+    for (const std::string& document : {std::string(NUV_README), std::string(NUV_RELEASE_FOLDER) + "/EXIT-CODES.md"}) {
         SCOPED_TRACE(document);
         const std::map<int, ReadmeRow> readme = ReadmeExitCodes(document);
         std::vector<int> readmeCodes, tableCodes;
