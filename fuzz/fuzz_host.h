@@ -37,6 +37,17 @@ public:
         files.erase(path);
         return true;
     }
+    bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) override {
+        if (from == to) return files.count(from) != 0 || (reason = "The system cannot find the file specified.", false);
+        const auto found = files.find(from);
+        if (found == files.end()) {
+            reason = "The system cannot find the file specified.";
+            return false;
+        }
+        files[to] = found->second;
+        files.erase(from);
+        return true;
+    }
     // The files directly in the folder, in name order.
     FolderListing ListFolder(const std::string& folder) override {
         FolderListing listing;

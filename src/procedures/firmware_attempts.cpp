@@ -24,13 +24,8 @@ std::span<uint8_t> RangeOf(std::vector<uint8_t>& copy, const FirmwareRange& rang
     return std::span<uint8_t>(copy).subspan(range.start, static_cast<size_t>(range.length()));
 }
 
-template <typename Step>
-bool Timed(ProcedureContext& context, ReportStep which, Step&& step) {
-    return TimedStep(context.frame.report, context.frame.host.clock, which, step);
-}
-
 bool Erase(ProcedureContext& context, const FirmwareRange& range) {
-    return Timed(context, ReportStep::Erase,
+    return TimedStep(context, ReportStep::Erase,
                  [&] { return EraseRange(context, range.start, static_cast<uint16_t>(range.blocks)); });
 }
 
@@ -44,13 +39,13 @@ bool EraseAndWrite(ProcedureContext& context, const FirmwareWork& work, int32_t 
     }
     if (mode == kEraseOnly) return true;
     AppendToBothLogs(context, "write");
-    return Timed(context, ReportStep::Write,
+    return TimedStep(context, ReportStep::Write,
                  [&] { return WriteRange(context, work.range.start, RangeOf(work.imageCopy, work.range)); });
 }
 
 bool ReadBack(ProcedureContext& context, FirmwareWork& work, int32_t mode) {
     AppendToBothLogs(context, "read");
-    if (!Timed(context, ReportStep::ReadBack,
+    if (!TimedStep(context, ReportStep::ReadBack,
                [&] { return ReadRange(context, work.range.start, RangeOf(work.deviceCopy, work.range)); }))
         return false;
     if (mode == kVerifyOnly)
@@ -78,7 +73,7 @@ bool FailAttempt(ProcedureContext& context, const FirmwareWork& work, int32_t mo
 
 bool Attempt(ProcedureContext& context, FirmwareWork& work, int32_t mode) {
     if (!EraseAndWrite(context, work, mode) || !ReadBack(context, work, mode) ||
-        !Timed(context, ReportStep::Compare, [&] { return Matches(work, mode); }))
+        !TimedStep(context, ReportStep::Compare, [&] { return Matches(work, mode); }))
         return FailAttempt(context, work, mode);
     AppendToBothLogs(context, "Compare OK.");
     return true;

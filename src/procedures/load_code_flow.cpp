@@ -51,13 +51,14 @@ bool Accepted(ProcedureContext& context, LoadCodeVerdict verdict) {
 bool WriteBlock(ProcedureContext& context, std::span<const uint8_t> block, uint32_t address) {
     LineLog& messages = context.frame.operatorMessages;
     messages.Append("erase~1K");
-    if (!EraseRange(context, address, 1)) return false;
+    if (!TimedStep(context, ReportStep::Erase, [&] { return EraseRange(context, address, 1); })) return false;
     messages.Append("write~1K");
-    if (!WriteRange(context, address, block)) return false;
+    if (!TimedStep(context, ReportStep::Write, [&] { return WriteRange(context, address, block); })) return false;
     messages.Append("read~1K");
     std::array<uint8_t, wire::kPageSize> readBack{};
     const std::span<uint8_t> read = std::span<uint8_t>(readBack).first(block.size());
-    return ReadRange(context, address, read) && std::equal(block.begin(), block.end(), read.begin());
+    return TimedStep(context, ReportStep::ReadBack, [&] { return ReadRange(context, address, read); }) &&
+           TimedStep(context, ReportStep::Compare, [&] { return std::equal(block.begin(), block.end(), read.begin()); });
 }
 
 void RunLoadCodeFlow(ProcedureContext& context) {

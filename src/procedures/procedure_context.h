@@ -28,4 +28,11 @@ struct ProcedureContext {
     bool active = false;
 };
 
+// Runs one step of a procedure (`step()` says whether it succeeded) and
+// tallies it for the run report.
+template <typename Step>
+bool TimedStep(ProcedureContext& context, ReportStep which, Step&& step) {
+    return TimedStep(context.frame.report, context.frame.host.clock, which, step);
+}
+
 }  // namespace nuv

@@ -349,7 +349,8 @@ TEST(RecordedRun, ChangedByteIsReportedAtItsCall) {
     E2eRun replayed;
     Prepare(replayed, c, ReplayOf(record));
     const ProgramRun result = RunPlacedProgram(replayed.folder.path(),
-                                               {"/S", "--simulate=" + replayed.folder.Path("hub/hub.ini"), "--virtual-time"},
+                                               {"/S", "--simulate=" + replayed.folder.Path("hub/hub.ini"), "--virtual-time",
+                                                "--report=" + replayed.folder.Path("report.json")},
                                                replayed.stateHome());
     auto callOf = [](const std::string& row) {
         const size_t start = row.find(" hid ") + 1;
@@ -362,6 +363,11 @@ TEST(RecordedRun, ChangedByteIsReportedAtItsCall) {
               "simulation: REPLAY=" + record + " differs at call " + std::to_string(call) + " (line " +
                   std::to_string(line) + "): expected \"" + callOf(changed) + "\", got \"" + callOf(original) + "\"");
     EXPECT_EQ(replayed.LastResultLog(), Lines{});
+    // The run report says the ending the exit code says.
+    const nlohmann::json report = nlohmann::json::parse(replayed.folder.Read("report.json"));
+    EXPECT_EQ(SchemaViolations(ReportSchema(), report), std::vector<std::string>{});
+    EXPECT_EQ(report["outcome"]["processExitCode"], 40);
+    EXPECT_EQ(report["outcome"]["name"], "EndedBeforeResult");
 }
 
 }  // namespace
