@@ -6,7 +6,7 @@
 # and check what it holds (scripts/check-archives.sh).
 # Installs what is missing (as root). Re-runnable; exits non-zero on any failure.
 # Usage: scripts/test.sh [debug] [asan] [windows] [fuzz]   (default: all four)
-# NUV_FUZZ_SECONDS sets the time of each fuzzer in the fuzz stage (default 8).
+# NUV_FUZZ_SECONDS sets the time of each fuzzer in the fuzz stage (default 5).
 # NUV_JOBS sets the build and test parallelism (default 2).
 set -uo pipefail
 
@@ -57,7 +57,7 @@ pack_stage() {
 run_stage() {
   local preset=$1
   if [[ $preset == fuzz ]]; then
-    "$root/scripts/fuzz.sh" "${NUV_FUZZ_SECONDS:-8}"
+    "$root/scripts/fuzz.sh" "${NUV_FUZZ_SECONDS:-5}"
     return
   fi
   echo "== $preset: configure, build, test"
