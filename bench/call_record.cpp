@@ -19,30 +19,15 @@
 #include "sim/replay_services.h"
 #include "sim/simulated_host.h"
 #include "ui/program.h"
+#include "update_images.h"
 
 namespace {
 
 using namespace nuv;
+using namespace nuv::bench;
 
-constexpr size_t kImageSize = 129024;   // the 126 KB layout: 119 pages above the boot region
 constexpr int kRounds = 20;
 constexpr int kReports = 1000000;
-
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-std::vector<uint8_t> Image() {
-    std::vector<uint8_t> image(kImageSize);
-    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 1024 + 1) % 0xFF;
-    image[0x23] = 0x3A;
-    return image;
-}
-
-std::vector<uint8_t> OldFlash(const std::vector<uint8_t>& image) {
-    std::vector<uint8_t> flash(0x20000);
-    for (size_t i = 0; i < flash.size(); ++i) flash[i] = static_cast<uint8_t>(i * 13 + 5);
-    std::copy_n(image.begin(), 0x2000, flash.begin());
-    return flash;
-}
 
 // Services that answer at once, so that only the recording's own work is timed.
 class InstantHid : public NullHidServices {
