@@ -41,7 +41,8 @@ public:
     // with the reason when it stays (no rights, locked by another program).
     virtual bool RemoveFile(const std::string& path, std::string& reason) = 0;
     // Moves the file `from` to `to` in one step, replacing a file there: a
-    // reader of `to` sees the old file or the whole new one, never a part.
+    // reader of `to` sees the old file or the whole new one, never a part;
+    // the new bytes are flushed to the disk first, so a power cut keeps that true.
     // Both lie in the same folder. False with the reason when `to` is left as it was.
     virtual bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) = 0;
     // The entries of a folder (folder ends with its separator or not).

@@ -108,6 +108,10 @@ public:
     }
 
     bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) override {
+        // The bytes reach the disk before the name does: after a power cut
+        // `to` holds the old file or the whole new one, never an empty one.
+        Descriptor file(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (file.get() < 0 || ::fsync(file.get()) != 0) return Fail(errno, reason);
         if (::rename(from.c_str(), to.c_str()) == 0) return true;
         return Fail(errno, reason);
     }

@@ -115,6 +115,13 @@ public:
     }
 
     bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) override {
+        // The bytes reach the disk before the name does: after a power cut
+        // `to` holds the old file or the whole new one, never an empty one.
+        {
+            FileHandle file(::CreateFileA(from.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            if (!file.valid() || !::FlushFileBuffers(file.get())) return Fail(reason, ::GetLastError());
+        }
         if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
         return Fail(reason, ::GetLastError());
     }
