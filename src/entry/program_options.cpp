@@ -29,6 +29,14 @@ const std::string kReport = "--report=";
 const std::string kWindowsHelp = "/?";
 const std::string kRecord = "--record=";
 
+// The files the options ask the run to write besides its own.
+std::vector<sim::OutputOption> OutputsOf(const ProgramOptions& options) {
+    std::vector<sim::OutputOption> outputs;
+    if (!options.recordFile.empty()) outputs.push_back({"--record", options.recordFile});
+    if (!options.reportFile.empty()) outputs.push_back({"--report", options.reportFile});
+    return outputs;
+}
+
 uint32_t Refuse(std::ostream& errors, const std::string& line) {
     errors << line << '\n';
     return exit_codes::kOptionsRefused;
@@ -125,8 +133,7 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
         std::unique_ptr<NativeHost> native = makeHost(std::move(args), std::nullopt);
         if (!TakeUpdateLock(*native, {}, errors)) return AnotherUpdateRunning(*native);
         const Host& host = native->host();
-        if (!options.recordFile.empty() &&
-            !sim::CheckRecordFile(options.recordFile, nullptr, host.exeDir, host.workDir, error))
+        if (!sim::CheckOutputOptions(OutputsOf(options), nullptr, host.exeDir, host.workDir, error))
             return Refuse(errors, error);
         native->RecoverDevices();
         return RunOnNativeHostRecorded(*native, options.recordFile, errors);
@@ -151,8 +158,7 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
     // The files the run will write are checked where the host keeps its own.
     const Host& host = native->host();
     if (!sim::CheckNamedFiles(description, host.exeDir, host.workDir, error)) return Refuse(errors, error);
-    if (!options.recordFile.empty() &&
-        !sim::CheckRecordFile(options.recordFile, &description, host.exeDir, host.workDir, error))
+    if (!sim::CheckOutputOptions(OutputsOf(options), &description, host.exeDir, host.workDir, error))
         return Refuse(errors, error);
     return options.virtualTime ? RunOnVirtualTime(*native, std::move(args), description, options.recordFile, errors)
                                : RunOnRealTime(*native, relay, description, options.recordFile, errors);

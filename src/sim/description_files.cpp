@@ -120,18 +120,26 @@ bool CheckNamedFiles(const HubDescription& description, const std::string& exeDi
     return true;
 }
 
-bool CheckRecordFile(const std::string& path, const HubDescription* description, const std::string& exeDir,
-                     const std::string& workDir, std::string& error) {
-    std::string why = ProgramFile(path, exeDir, workDir);
-    if (why.empty() && description != nullptr) {
-        if (Same(path, description->file)) why = "is the simulated-device description";
-        if (!description->replayFile.empty() && Same(path, description->replayPath)) why = "is the record REPLAY answers from";
-        for (const NamedFile& named : description->namedFiles)
-            if (why.empty() && Same(path, named.path)) why = "is named by [" + named.section + "] " + named.key;
+bool CheckOutputOptions(const std::vector<OutputOption>& outputs, const HubDescription* description,
+                        const std::string& exeDir, const std::string& workDir, std::string& error) {
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const std::string& path = outputs[i].path;
+        std::string why = ProgramFile(path, exeDir, workDir);
+        for (size_t other = 0; why.empty() && other < i; ++other)
+            if (Same(path, outputs[other].path)) why = "is the " + outputs[other].option + " file";
+        if (why.empty() && description != nullptr) {
+            if (Same(path, description->file)) why = "is the simulated-device description";
+            if (!description->replayFile.empty() && Same(path, description->replayPath))
+                why = "is the record REPLAY answers from";
+            for (const NamedFile& named : description->namedFiles)
+                if (why.empty() && Same(path, named.path)) why = "is named by [" + named.section + "] " + named.key;
+        }
+        if (!why.empty()) {
+            error = outputs[i].option + "=" + path + " " + why;
+            return false;
+        }
     }
-    if (why.empty()) return true;
-    error = "--record=" + path + " " + why;
-    return false;
+    return true;
 }
 
 }  // namespace nuv::sim

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sim/hub_description.h"
 
@@ -17,12 +18,18 @@ namespace nuv::sim {
 bool CheckNamedFiles(const HubDescription& description, const std::string& exeDir, const std::string& workDir,
                      std::string& error);
 
-// Refuses a --record file that the run reads or writes otherwise: the
+// A file a command-line option asks the run to write, e.g. {"--record", path}.
+struct OutputOption {
+    std::string option;
+    std::string path;
+};
+
+// Refuses an option's file that the run reads or writes otherwise: the
 // configuration file, an update image candidate, a file the program writes
-// itself, and with a description, the description and the files it names.
-// A file that merely cannot be written is no reason: the run goes on without
-// its record.
-bool CheckRecordFile(const std::string& path, const HubDescription* description, const std::string& exeDir,
-                     const std::string& workDir, std::string& error);
+// itself, another option's file, and with a description, the description
+// and the files it names. A file that merely cannot be written is no
+// reason: the run goes on without it.
+bool CheckOutputOptions(const std::vector<OutputOption>& outputs, const HubDescription* description,
+                        const std::string& exeDir, const std::string& workDir, std::string& error);
 
 }  // namespace nuv::sim
