@@ -101,6 +101,18 @@ std::string WhyNot(const HubDescription& d, size_t index, const std::string& exe
     return "";
 }
 
+// Why an option may not have the run write this file, or empty.
+std::string WhyNotOutput(const fs::path& file, const HubDescription* description, const std::string& exeDir,
+                         const std::string& workDir) {
+    if (std::string why = ProgramFile(file, exeDir, workDir); !why.empty()) return why;
+    if (description == nullptr) return "";
+    if (Same(file, description->file)) return "is the simulated-device description";
+    if (!description->replayFile.empty() && Same(file, description->replayPath)) return "is the record REPLAY answers from";
+    for (const NamedFile& named : description->namedFiles)
+        if (Same(file, named.path)) return "is named by [" + named.section + "] " + named.key;
+    return "";
+}
+
 }  // namespace
 
 bool CheckNamedFiles(const HubDescription& description, const std::string& exeDir, const std::string& workDir,
@@ -124,16 +136,9 @@ bool CheckOutputOptions(const std::vector<OutputOption>& outputs, const HubDescr
                         const std::string& exeDir, const std::string& workDir, std::string& error) {
     for (size_t i = 0; i < outputs.size(); ++i) {
         const std::string& path = outputs[i].path;
-        std::string why = ProgramFile(path, exeDir, workDir);
+        std::string why = WhyNotOutput(path, description, exeDir, workDir);
         for (size_t other = 0; why.empty() && other < i; ++other)
             if (Same(path, outputs[other].path)) why = "is the " + outputs[other].option + " file";
-        if (why.empty() && description != nullptr) {
-            if (Same(path, description->file)) why = "is the simulated-device description";
-            if (!description->replayFile.empty() && Same(path, description->replayPath))
-                why = "is the record REPLAY answers from";
-            for (const NamedFile& named : description->namedFiles)
-                if (why.empty() && Same(path, named.path)) why = "is named by [" + named.section + "] " + named.key;
-        }
         if (!why.empty()) {
             error = outputs[i].option + "=" + path + " " + why;
             return false;
