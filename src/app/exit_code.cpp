@@ -7,10 +7,11 @@
 
 namespace nuv {
 
-uint32_t ProcessExitCode(Frame& frame) {
-    // Code 3 also stands for every failure.
+uint32_t ProcessExitCode(const Frame& frame) {
+    // Code 3 also stands for every failure; the frame keeps the outcome
+    // itself, for the run report.
     if (frame.settings.ReturnCodeType == 1 && frame.exitCode != exit_codes::kSuccess)
-        frame.exitCode = exit_codes::kFlashModeNotFound;
+        return exit_codes::kFlashModeNotFound;
     return frame.exitCode;
 }
 

@@ -25,7 +25,7 @@ TEST(ProcessExitCode, ReturnCodeTypeOneMakesEveryFailureThree) {
         f.frame.settings.ReturnCodeType = c.returnCodeType;
         f.frame.exitCode = c.exitCode;
         EXPECT_EQ(ProcessExitCode(f.frame), c.processCode);
-        EXPECT_EQ(f.frame.exitCode, c.processCode);
+        EXPECT_EQ(f.frame.exitCode, c.exitCode);   // the outcome, which the run report states
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/outcome_table.h"
 #include "e2e/e2e_images.h"
 #include "e2e/e2e_run.h"
 #include "e2e/json_schema.h"
@@ -222,6 +223,15 @@ void CheckReport(const E2eRun& run, const RunCase& c, const ProgramRun& result) 
     EXPECT_EQ(SchemaViolations(ReportSchema(), report), std::vector<std::string>{}) << report.dump(2);
     EXPECT_EQ(report["outcome"]["processExitCode"], c.exitCode);
     EXPECT_EQ(report["outcome"]["processExitCode"], result.exitCode);
+    // The outcome is the run's own: RETURNCODETYPE 1 changes only the process code.
+    const Outcome* outcome = FindOutcome(report["outcome"]["exitCode"].get<uint32_t>());
+    ASSERT_NE(outcome, nullptr) << report.dump(2);
+    if (c.config.find("RETURNCODETYPE=1") == std::string::npos) {
+        EXPECT_EQ(report["outcome"]["exitCode"], c.exitCode);
+    } else if (outcome->log == ResultLog::Lines && !c.log.empty()) {
+        const auto lines = outcome->Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.log.back()), lines.end()) << report.dump(2);
+    }
     EXPECT_EQ(report["resultLog"]["written"], !c.log.empty());
     EXPECT_EQ(report["versionRecord"]["written"], c.record.has_value());
     if (c.record) {
