@@ -6,6 +6,7 @@
 #include "entry/console_run.h"
 #include "entry/entry.h"
 #include "entry/run_record.h"
+#include "entry/run_report_json.h"
 #include "entry/simulated_run.h"
 #include "entry/update_lock.h"
 #include "entry/usage_text.h"
@@ -33,7 +34,8 @@ const std::string kRecord = "--record=";
 std::vector<sim::OutputOption> OutputsOf(const ProgramOptions& options) {
     std::vector<sim::OutputOption> outputs;
     if (!options.recordFile.empty()) outputs.push_back({"--record", options.recordFile});
-    if (!options.reportFile.empty()) outputs.push_back({"--report", options.reportFile});
+    if (!options.reportFile.empty())
+        outputs.push_back({"--report", options.reportFile, RunReportScratchPath(options.reportFile)});
     return outputs;
 }
 
@@ -131,10 +133,11 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
     }
     if (options.simulateFile.empty()) {
         std::unique_ptr<NativeHost> native = makeHost(std::move(args), std::nullopt);
-        if (!TakeUpdateLock(*native, {}, errors)) return AnotherUpdateRunning(*native);
+        // Checked before the lock: even "another update is running" writes its report.
         const Host& host = native->host();
         if (!sim::CheckOutputOptions(OutputsOf(options), nullptr, host.exeDir, host.workDir, error))
             return Refuse(errors, error);
+        if (!TakeUpdateLock(*native, {}, errors)) return AnotherUpdateRunning(*native);
         native->RecoverDevices();
         return RunOnNativeHostRecorded(*native, options.recordFile, errors);
     }
@@ -148,18 +151,20 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
     sim::DeviceServicesRelay relay;
     std::unique_ptr<NativeHost> native =
         makeHost(args, options.virtualTime ? std::nullopt : std::optional<DeviceServices>(relay.services()));
+    // The options' files are only compared, before the lock: even "another
+    // update is running" writes its report.
+    const Host& host = native->host();
+    if (!sim::CheckOutputOptions(OutputsOf(options), &description, host.exeDir, host.workDir, error))
+        return Refuse(errors, error);
     // The lock guards the hub's files, not the machine, so simulated hubs run
-    // side by side; it is taken before even the check below touches them. A
-    // hub that keeps nothing in files needs none.
+    // side by side; it is taken before the check below touches them. A hub
+    // that keeps nothing in files needs none.
     std::vector<std::string> guarded;
     for (const sim::NamedFile& named : description.namedFiles) guarded.push_back(named.path);
     if (!options.recordFile.empty()) guarded.push_back(options.recordFile);
     if (!guarded.empty() && !TakeUpdateLock(*native, guarded, errors)) return AnotherUpdateRunning(*native);
     // The files the run will write are checked where the host keeps its own.
-    const Host& host = native->host();
     if (!sim::CheckNamedFiles(description, host.exeDir, host.workDir, error)) return Refuse(errors, error);
-    if (!sim::CheckOutputOptions(OutputsOf(options), &description, host.exeDir, host.workDir, error))
-        return Refuse(errors, error);
     return options.virtualTime ? RunOnVirtualTime(*native, std::move(args), description, options.recordFile, errors)
                                : RunOnRealTime(*native, relay, description, options.recordFile, errors);
 }

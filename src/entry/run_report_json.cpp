@@ -134,7 +134,7 @@ std::optional<std::string> ReportPath(const Host& host) {
 }
 
 void WriteReport(Host& host, const std::string& path, const std::string& text) {
-    const std::string partial = path + ".partial";
+    const std::string partial = RunReportScratchPath(path);
     std::string reason;
     if (host.files.WriteWholeFile(partial, text, reason) && host.files.ReplaceFile(partial, path, reason)) return;
     std::string ignored;
@@ -171,6 +171,8 @@ std::string RunReportBeforeStart(Host& host, uint8_t exitCode, uint32_t processE
     document["versionRecord"] = {{"written", false}, {"value", nullptr}};
     return Text(document);
 }
+
+std::string RunReportScratchPath(const std::string& path) { return path + ".partial"; }
 
 void WriteRunReportIfAsked(Program& program, uint32_t processExitCode) {
     if (const std::optional<std::string> path = ReportPath(program.host))

@@ -26,6 +26,9 @@ std::string RunReportBeforeStart(Host& host, uint8_t exitCode, uint32_t processE
 // Writes the report where --report names it, if it does. A report that
 // cannot be written is said in one line on standard error; the exit code
 // stays the run's.
+// The file the report is written to first, beside its place, and then renamed.
+std::string RunReportScratchPath(const std::string& path);
+
 void WriteRunReportIfAsked(Program& program, uint32_t processExitCode);
 void WriteRunReportBeforeStartIfAsked(Host& host, uint8_t exitCode, uint32_t processExitCode);
 

@@ -105,6 +105,8 @@ std::string WhyNot(const HubDescription& d, size_t index, const std::string& exe
 std::string WhyNotOutput(const fs::path& file, const HubDescription* description, const std::string& exeDir,
                          const std::string& workDir) {
     if (std::string why = ProgramFile(file, exeDir, workDir); !why.empty()) return why;
+    std::error_code error;
+    if (fs::exists(file, error) && !fs::is_regular_file(file, error)) return "is not a file";
     if (description == nullptr) return "";
     if (Same(file, description->file)) return "is the simulated-device description";
     if (!description->replayFile.empty() && Same(file, description->replayPath)) return "is the record REPLAY answers from";
@@ -134,15 +136,25 @@ bool CheckNamedFiles(const HubDescription& description, const std::string& exeDi
 
 bool CheckOutputOptions(const std::vector<OutputOption>& outputs, const HubDescription* description,
                         const std::string& exeDir, const std::string& workDir, std::string& error) {
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        const std::string& path = outputs[i].path;
-        std::string why = WhyNotOutput(path, description, exeDir, workDir);
+    struct Written {
+        const OutputOption* output;
+        std::string file;
+    };
+    std::vector<Written> written;
+    for (const OutputOption& output : outputs) {
+        written.push_back({&output, output.path});
+        if (!output.scratch.empty()) written.push_back({&output, output.scratch});
+    }
+    for (size_t i = 0; i < written.size(); ++i) {
+        const std::string& file = written[i].file;
+        std::string why = WhyNotOutput(file, description, exeDir, workDir);
         for (size_t other = 0; why.empty() && other < i; ++other)
-            if (Same(path, outputs[other].path)) why = "is the " + outputs[other].option + " file";
-        if (!why.empty()) {
-            error = outputs[i].option + "=" + path + " " + why;
-            return false;
-        }
+            if (Same(file, written[other].file)) why = "is the " + written[other].output->option + " file";
+        if (why.empty()) continue;
+        const OutputOption& output = *written[i].output;
+        error = output.option + "=" + output.path + " ";
+        error += file == output.path ? why : "writes " + file + " first, which " + why;
+        return false;
     }
     return true;
 }

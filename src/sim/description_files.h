@@ -22,13 +22,16 @@ bool CheckNamedFiles(const HubDescription& description, const std::string& exeDi
 struct OutputOption {
     std::string option;
     std::string path;
+    std::string scratch;   // a file written first beside it and renamed over it; empty: none
 };
 
 // Refuses an option's file that the run reads or writes otherwise: the
 // configuration file, an update image candidate, a file the program writes
-// itself, another option's file, and with a description, the description
-// and the files it names. A file that merely cannot be written is no
-// reason: the run goes on without it.
+// itself, another option's file, something that is not a file (a fifo
+// would block the run), and with a description, the description and the
+// files it names; the same for a scratch file. Only compares and looks:
+// writes nothing. A file that merely cannot be written is no reason: the
+// run goes on without it.
 bool CheckOutputOptions(const std::vector<OutputOption>& outputs, const HubDescription* description,
                         const std::string& exeDir, const std::string& workDir, std::string& error);
 

@@ -124,10 +124,12 @@ TEST(ProgramOptions, HelpAndVersionPrintAndTouchNothing) {
 }
 
 // The help's exit-code table is the outcome table: every code, with its meaning.
-TEST(ProgramOptions, HelpListsEveryExitCode) {
+TEST(ProgramOptions, HelpListsEverySwitchAndExitCode) {
     EntryRig rig;
     ASSERT_EQ(rig.Run({"--help"}), 0u);
     const std::string out = rig.output.str();
+    for (const char* text : {"/S ", "/VF ", "/ERASE ", "/F<file> "})
+        EXPECT_NE(out.find(std::string("\n  ") + text), std::string::npos) << text;
     for (const Outcome& outcome : OutcomeTable()) {
         std::string row = std::to_string(outcome.code);
         row.resize(5, ' ');
@@ -347,6 +349,24 @@ TEST(ProgramOptions, AnotherUpdateRunningEndsTheRunAtOnce) {
         EXPECT_EQ(rig.errors.str(), "Another update is running (it holds the lock); this run did nothing.\n");
         EXPECT_EQ(Tree(rig.folder.path()), before);
         EXPECT_EQ(rig.lock.recoveries, 0) << "the running update's devices are not ours";
+    }
+}
+
+// The options' files are checked before the lock: a busy lock writes its
+// short report, which must never land on DRAV.ini.
+TEST(ProgramOptions, AnOptionsFileIsCheckedBeforeTheLock) {
+    for (const bool simulate : {false, true}) {
+        SCOPED_TRACE(simulate ? "a simulated hub" : "the machine's devices");
+        EntryRig rig;
+        rig.lock.answer = UpdateLockState::Busy;
+        const std::string config = rig.folder.Write("DRAV.ini", "[OPTION]\nRETURNCODETYPE=0\n");
+        const std::string description = rig.folder.Write("hub.ini", "[DEVICE1]\nFLASHFILE=hub.img\n");
+        std::vector<std::string> args{"/S", "--report=" + config};
+        if (simulate) args.push_back("--simulate=" + description);
+        EXPECT_EQ(rig.Run(args), exit_codes::kOptionsRefused);
+        EXPECT_EQ(rig.errors.str(), "--report=" + config + " is the configuration file\n");
+        EXPECT_EQ(rig.folder.Read("DRAV.ini"), "[OPTION]\nRETURNCODETYPE=0\n");
+        EXPECT_TRUE(rig.lock.guarded.empty());
     }
 }
 
