@@ -4,6 +4,14 @@
 
 namespace nuv {
 
+namespace {
+
+// A device's hardware IDs are a few short strings: a larger size is a broken
+// answer, and a buffer of its size could cost gigabytes.
+constexpr uint32_t kMaxHardwareIdListBytes = 64 * 1024;
+
+}  // namespace
+
 HardwareIdRead ReadHardwareIdList(DeviceTreeServices& services, DeviceInfoSet set, const DeviceInfoData& member,
                                   std::vector<uint8_t>& list) {
     list.clear();
@@ -18,7 +26,8 @@ HardwareIdRead ReadHardwareIdList(DeviceTreeServices& services, DeviceInfoSet se
         const uint32_t error = services.GetLastError();
         if (error == kErrorInvalidData) return HardwareIdRead::NoIds;
         // A size that does not grow would ask again for ever.
-        if (error != kErrorInsufficientBuffer || required <= size) return HardwareIdRead::Failed;
+        if (error != kErrorInsufficientBuffer || required <= size || required > kMaxHardwareIdListBytes)
+            return HardwareIdRead::Failed;
         list.assign(required, 0);
     }
 }

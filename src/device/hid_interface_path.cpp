@@ -13,6 +13,14 @@ HidInterfaceSet::~HidInterfaceSet() {
     if (set_ != kInvalidInfoSet) services_.DestroyInterfaceSet(set_);
 }
 
+namespace {
+
+// A Windows path holds at most 32767 characters: a larger size is a broken
+// answer, and a buffer of its size could cost gigabytes.
+constexpr uint32_t kMaxInterfaceDetailBytes = 64 * 1024;
+
+}  // namespace
+
 bool GetHidInterfacePath(const HidInterfaceSet& set, int32_t index, std::string& path) {
     HidServices& services = set.services();
     if (set.handle() == kInvalidInfoSet || index < 0) return false;
@@ -20,7 +28,7 @@ bool GetHidInterfacePath(const HidInterfaceSet& set, int32_t index, std::string&
     if (!services.EnumInterface(set.handle(), member)) return false;
     uint32_t required = 0;
     services.GetInterfaceDetail(set.handle(), member, nullptr, 0, required);
-    if (required == 0) return false;
+    if (required == 0 || required > kMaxInterfaceDetailBytes) return false;
     std::vector<char> detail(required, '\0');
     if (!services.GetInterfaceDetail(set.handle(), member, detail.data(), required, required)) return false;
     // The path ends at its zero, or at the end of the buffer if the zero is missing.
