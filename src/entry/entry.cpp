@@ -22,6 +22,9 @@ uint32_t RunProgram(Program& program) {
         program.host.loop.SetDispatcher([&program](const WindowEvent& event) {
             DispatchWindowEvent(program, event);
         });
+        // The system may end the process once the session's end is handled:
+        // the report says what is known then, and is replaced if the run goes on.
+        program.afterSessionEnd = [&program] { WriteRunReportIfAsked(program, ProcessExitCode(program)); };
         CreateMainWindow(program);
         AttachWindowView(program);
         program.host.loop.RunUntilClosed();

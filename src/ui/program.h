@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "app/frame.h"
 #include "device/device_session.h"
@@ -39,6 +40,9 @@ struct Program : Frame {
     FormWindowPort window{*this};
     ProcedureContext procedures{*this, session, imageStream, window};
     ProcedureEntries procedureEntries;
+    // Runs once the session's end is handled, before the system may end the
+    // process: the entry writes what must outlive it (the run report).
+    std::function<void()> afterSessionEnd;
 };
 
 }  // namespace nuv

@@ -90,7 +90,10 @@ void AttachWindowView(Program& program) {
     WindowView* view = program.host.window;
     if (!view) return;
     view->Attach([&program] { return DescribeWindow(program); });
-    view->AttachSessionEnd([&program] { CloseForSessionEnd(program); });
+    view->AttachSessionEnd([&program] {
+        CloseForSessionEnd(program);
+        if (program.afterSessionEnd) program.afterSessionEnd();
+    });
     program.form.runOpenDialog = [view](const std::string& filter) { return view->ChooseFile(filter); };
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ using testing::RecordingView;
 using testing::TempFolder;
 
 constexpr const char* kReason = "Firmware update in progress";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 // A program beside its image whose view hears the session end at the first
 // moment `when` holds, among the moments a window handles its messages.
@@ -46,6 +53,7 @@ struct SessionEndRig {
         ASSERT_TRUE(view.sessionEnding);
         view.sessionEnding();
         closedAtOnce = program.form.closed;
+        if (!reportPath.empty()) reportAtEnd = ReadFile(reportPath);
     }
     size_t Requests(sim::RequestKind kind) {
         const auto entries = sim.hub.traffic().Successful(sim::Direction::Set);
@@ -64,6 +72,8 @@ struct SessionEndRig {
     bool ended = false;
     bool closedAtOnce = false;
     std::string heldAtEnd;
+    std::string reportPath;    // --report's file, if given
+    std::string reportAtEnd;   // that file as the session's end left it
 };
 
 bool FlashHolds(const std::vector<uint8_t>& flash, const std::vector<uint8_t>& image) {
@@ -124,6 +134,41 @@ TEST(SessionEnd, ClosesAtOnceOrAfterTheProcedureNeverCuttingIt) {
         const bool said = r.sim.virtualHost.system.stderrText.find("The session ended while an update was running") !=
                           std::string::npos;
         EXPECT_EQ(said, c.duringProcedure);
+    }
+}
+
+// The system may end the process right after the session's end is
+// handled: the run report is already written then, saying what is known.
+// A run that goes on (its procedure finishing) replaces it with its outcome.
+TEST(SessionEnd, LeavesTheRunReportBeforeTheSystemMayEndTheProcess) {
+    const struct {
+        const char* name;
+        bool device;
+        SessionEndRig::Moment moment;
+        uint32_t codeAtEnd;
+        uint32_t finalCode;
+    } cases[] = {
+        {"waiting for the device", false, [](SessionEndRig& r) { return r.now() >= 5000; }, 40, 40},
+        {"during programming", true,
+         [](SessionEndRig& r) { return r.Requests(sim::RequestKind::ProgramPage) > 0; }, 40, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder place;
+        SessionEndRig r({"/S", "--report=" + place.Path("report.json")}, c.moment);
+        const std::vector<uint8_t> image = FirmwareImage("ABC1.10");
+        r.folder.Write("fw.bin", std::string(image.begin(), image.end()));
+        if (c.device) r.sim.hub.AddDevice(testing::OldDeviceFor(image, "ABC1.05"));
+        r.sim.virtualHost.loop.SetTimeLimit(3600000);
+        r.reportPath = place.Path("report.json");
+
+        EXPECT_EQ(RunProgram(r.program), c.finalCode);
+
+        ASSERT_TRUE(r.ended);
+        EXPECT_NE(r.reportAtEnd.find("\"processExitCode\": " + std::to_string(c.codeAtEnd)), std::string::npos)
+            << r.reportAtEnd;
+        EXPECT_NE(place.Read("report.json").find("\"processExitCode\": " + std::to_string(c.finalCode)),
+                  std::string::npos);
     }
 }
 
