@@ -10,8 +10,8 @@ namespace nuv {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: NUVDravFlasher [/S] [/VF | /ERASE] [--report=FILE] [--record=FILE]\n"
-    "                      [--simulate=FILE [--virtual-time]]\n"
+    "Usage: NUVDravFlasher [/S] [/VF | /ERASE] [/F<file>] [--report=FILE]\n"
+    "                      [--record=FILE] [--simulate=FILE [--virtual-time]]\n"
     "       NUVDravFlasher --help | /?\n"
     "       NUVDravFlasher --version\n"
     "\n"
@@ -23,6 +23,8 @@ constexpr const char* kUsage =
     "  /VF                verify only: compare the device's flash with the image\n"
     "                     (its copy goes to flashbin.000)\n"
     "  /ERASE             erase only\n"
+    "  /F<file>           update with the image of this name beside the program\n"
+    "                     (e.g. /Ffirmware.bin; case does not matter)\n"
     "\n"
     "Options:\n"
     "  --report=FILE      at the run's end, write a JSON run report to FILE\n"
