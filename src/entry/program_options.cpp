@@ -33,7 +33,7 @@ const std::string kRecord = "--record=";
 // The files the options ask the run to write besides its own.
 std::vector<sim::OutputOption> OutputsOf(const ProgramOptions& options) {
     std::vector<sim::OutputOption> outputs;
-    if (!options.recordFile.empty()) outputs.push_back({"--record", options.recordFile});
+    if (!options.recordFile.empty()) outputs.push_back({"--record", options.recordFile, ""});
     if (!options.reportFile.empty())
         outputs.push_back({"--report", options.reportFile, RunReportScratchPath(options.reportFile)});
     return outputs;
