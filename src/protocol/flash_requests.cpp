@@ -102,7 +102,8 @@ bool ReadFlash(DeviceSession& session, uint32_t address, uint8_t count, uint8_t*
         if (exchange > 0) session.clock.Sleep(kTransportRetryPauseMs);
         const bool sent = Send(session, request, length);
         const bool fetched = Fetch(session, answer, length);
-        if (sent && fetched && !AnswerIsForRequest(session, request.data(), answer.data())) continue;
+        const bool lastExchange = exchange == kTransportAttempts - 1;
+        if (sent && fetched && !AnswerIsForRequest(session, request.data(), answer.data(), lastExchange)) continue;
         std::memcpy(destination, &answer[wire::kAddressedHeader], count);
         return sent && fetched;
     }

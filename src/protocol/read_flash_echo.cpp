@@ -8,11 +8,17 @@
 
 namespace nuv {
 
-bool AnswerIsForRequest(DeviceSession& session, const uint8_t* request, const uint8_t* answer) {
+bool AnswerIsForRequest(DeviceSession& session, const uint8_t* request, const uint8_t* answer, bool lastExchange) {
     const bool repeated = std::equal(request, request + wire::kAddressedHeader, answer);
     if (session.readFlashEcho == ReadFlashEcho::Unknown) {
-        session.readFlashEcho = repeated ? ReadFlashEcho::Repeated : ReadFlashEcho::NotRepeated;
-        if (!repeated) session.diagnosticTrace.Append("ReadFlash answers do not repeat the request: not checked");
+        // One stale answer must not turn the check off for the connection:
+        // only a read whose every exchange disagrees shows a device that
+        // never repeats the request.
+        if (repeated) session.readFlashEcho = ReadFlashEcho::Repeated;
+        if (repeated || !lastExchange) return repeated;
+        session.readFlashEcho = ReadFlashEcho::NotRepeated;
+        session.diagnosticTrace.Append("ReadFlash answers do not repeat the request: not checked");
+        return true;
     }
     if (repeated || session.readFlashEcho == ReadFlashEcho::NotRepeated) return true;
     char line[80];

@@ -9,10 +9,12 @@ namespace nuv {
 struct DeviceSession;
 
 // Whether the answer can be taken for the request; both start with opcode,
-// address and count. The first answer of a connection decides whether this
-// device repeats them at all: on one that does not, every answer is taken,
-// since nothing in it says which request it answers. A refused answer is
-// noted in the diagnostic trace.
-bool AnswerIsForRequest(DeviceSession& session, const uint8_t* request, const uint8_t* answer);
+// address and count. The first read of a connection learns whether this
+// device repeats them at all: the first answer that repeats them says it
+// does; a read whose every exchange (up to lastExchange) disagrees says it
+// does not, and on such a device every answer is taken, since nothing in it
+// says which request it answers. A refused answer of a device that repeats
+// is noted in the diagnostic trace.
+bool AnswerIsForRequest(DeviceSession& session, const uint8_t* request, const uint8_t* answer, bool lastExchange);
 
 }  // namespace nuv

@@ -1,7 +1,8 @@
 // Flash-read answers that belong to another request: a device that repeats
 // opcode, address and count in its answers says which request it answers, so
 // a stale answer (the one before) is refused and the read tried again; a
-// device that does not repeat them is taken at its word.
+// device that does not repeat them is taken at its word once a whole read
+// has shown it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -56,7 +57,7 @@ TEST(StaleFlashReads, RefusedAndRetriedOnlyWhereTheDeviceRepeatsTheRequest) {
     const struct Case {
         const char* name;
         bool repeatsRequest;
-        const char* rule;          // the first read is #1, the one of 0x2400 #2
+        const char* rule;          // on a device that repeats, the first read is #1, the one of 0x2400 #2
         bool read;
         Four bytes;                // what the caller gets
         size_t exchanges;
@@ -66,7 +67,7 @@ TEST(StaleFlashReads, RefusedAndRetriedOnlyWhereTheDeviceRepeatsTheRequest) {
         {"repeats, one stale answer", true, "READFLASH #2 STALE", true, kAt2400, 2, 100, 1},
         {"repeats, only stale answers", true, "READFLASH #2- STALE", false, kUntouched, 10, 900, 10},
         {"repeats, wrong address", true, "READFLASH #2 WRONG", true, kAt2400, 2, 100, 1},
-        {"does not repeat, stale answer", false, "READFLASH #2 STALE", true, kAt2000, 1, 0, 0},
+        {"does not repeat, stale answer", false, "READFLASH @0x2400 STALE", true, kAt2000, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,22 +82,32 @@ TEST(StaleFlashReads, RefusedAndRetriedOnlyWhereTheDeviceRepeatsTheRequest) {
     }
 }
 
-// The first answer of each connection decides: one that came spoiled makes
-// the host take every answer until the next connection learns again.
-TEST(StaleFlashReads, EveryConnectionLearnsAgain) {
+// A spoiled first answer of a connection (stale, or its bytes changed) does
+// not turn the check off: the read is tried again, the device is seen to
+// repeat the request, and stale answers stay refused; so on the next
+// connection. A device that never repeats it is learned from a whole read
+// of disagreeing exchanges, whose last answer is taken.
+TEST(StaleFlashReads, OneSpoiledFirstAnswerDoesNotTurnTheCheckOff) {
     StaleRig rig(true, "READFLASH @0x2400 STALE");
     rig.hid.afterGet = [&](uint8_t* report) {
         report[1] ^= 0xFF;   // the opcode of the connection's first answer
         rig.hid.afterGet = nullptr;
     };
     Four read = kUntouched;
-    EXPECT_TRUE(rig.ReadBoth(read));
-    EXPECT_EQ(read, kAt2000);
-
-    ConnectDevice(rig.session, DeviceMode::Flash);
-    read = kUntouched;
     EXPECT_FALSE(rig.ReadBoth(read));
     EXPECT_EQ(read, kUntouched);
+
+    ConnectDevice(rig.session, DeviceMode::Flash);
+    EXPECT_FALSE(rig.ReadBoth(read));
+    EXPECT_EQ(read, kUntouched);
+    EXPECT_EQ(rig.CountTrace("ReadFlash answers do not repeat the request"), 0u);
+
+    StaleRig silent(false, "READFLASH @0x3000 STALE");
+    Four first{};
+    silent.hub.traffic().Clear();
+    EXPECT_TRUE(ReadFlash(silent.session, 0x2000, 4, first.data()));
+    EXPECT_EQ(first, kAt2000);
+    EXPECT_EQ(silent.Exchanges(), 10u);
 }
 
 }  // namespace
