@@ -1,8 +1,11 @@
 #include "ui/update_machine.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/exit_code.h"
+#include "image/image_fields.h"
 #include "image/image_layout.h"
 #include "protocol/family_traits.h"
 #include "ui/device_steps.h"
@@ -77,8 +80,11 @@ void WaitForDevice(Program& program) {
             program.autoState = AutoState::Update;
             ShowOnly(program, kFinding);
         }
-        if (program.autoState == AutoState::EnterFlashMode || program.autoState == AutoState::Update)
+        if (program.autoState == AutoState::EnterFlashMode || program.autoState == AutoState::Update) {
             EndStep(program, ReportStep::Search, true);
+            // The unit taken up has no outcome yet: the last one's does not speak for it.
+            if (Docking(program)) program.exitCode = exit_codes::kEndedBeforeResult;
+        }
     }
     // A device found in this very tick is not disconnected again: the next
     // state would run on without it (inside the rescan's wait, too).
@@ -113,6 +119,18 @@ void WaitForFlashMode(Program& program) {
         MidWayRescan(program);
 }
 
+// After a verified firmware update the unit on the dock must give the
+// image's version text. One that gives another is the next unit, swapped in
+// while the update finished (its waits hide the gap between the two): it is
+// taken up as a unit docked after a gap would be.
+bool AnotherUnitDocked(Program& program) {
+    const std::vector<uint8_t>& image = program.imageStream.bytes;
+    if (program.exitCode != exit_codes::kSuccess || image.size() < kOemVersionOffset + kOemVersionLength) return false;
+    const VersionBuffer written = OemVersionField(image);
+    const std::optional<std::string> docked = ReadDeviceVersionText(program);
+    return docked && *docked != reinterpret_cast<const char*>(written.data());
+}
+
 // The device is still there while it allows any step, or while it answers
 // at all: a device whose image size the connection rejected (no image armed
 // after a refused run) is still attached.
@@ -121,8 +139,8 @@ void WaitForRemoval(Program& program) {
     program.allowedSteps = {};
     DrawAllowedSteps(form, program.allowedSteps);
     const ConnectOutcome outcome = ConnectApplication(program);
-    if (program.allowedSteps.Any()) return;
-    if (outcome != ConnectOutcome::NotConnected) return;
+    const bool present = program.allowedSteps.Any() || outcome != ConnectOutcome::NotConnected;
+    if (present && !(Docking(program) && AnotherUnitDocked(program))) return;
     program.autoState = AutoState::StartSearch;
     program.stateCount = 0;
     ResetMessageStyle(program);

@@ -191,6 +191,34 @@ TEST(UnattendedSequence, DockedUnitsAreEachJudgedByTheirOwnVersion) {
     EXPECT_EQ(run.VersionRecord(), "SH1.10");
 }
 
+// A unit swapped for the next one while the update finished (its waits hide
+// the gap): the unit on the dock gives an older version than the image's,
+// so it is the next one, and it is updated in turn.
+TEST(UnattendedSequence, AUnitSwappedWhileTheUpdateFinishedIsUpdatedToo) {
+    E2eRun run;
+    const Bytes image = Firmware("SH1.10");
+    const Bytes unit1 = OldFlash(image, "SH1.05");
+    const Bytes unit2 = OldFlash(image, "SH1.06");
+    run.Write("DRAV.ini", "[DEVICE]\nDOCKINGBURN=1\n");
+    run.Write("fw.bin", image);
+    run.Write("hub/unit1.img", unit1);
+    run.Write("hub/unit2.img", unit2);
+    run.Write("hub/hub.ini",
+              "[SIMULATION]\nENDAFTER=120000\n"
+              "[DEVICE1]\nFLASHFILE=unit1.img\nDOCKREMOVEAFTER=1000\nDOCKNEXTAFTER=1000\nDOCKUNITS=2\n"
+              "[DEVICE1.UNIT2]\nFLASHFILE=unit2.img\nDOCKREMOVEAFTER=0\n");   // the last unit stays
+
+    const ProgramRun result = run.Run({}, RunEnding::AtEndAfter);
+
+    ASSERT_TRUE(result.started) << result.standardError;
+    EXPECT_EQ(result.exitCode, 0u) << result.standardError;
+    const std::vector<std::string> logs = run.ResultLogs();
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(run.folder.Read(logs[1]), "New OEM Version: SH1.10\n\r\nOld OEM Version: SH1.06\n\r\nSuccess\r\n");
+    EXPECT_EQ(run.Read("hub/unit1.img") == Patched(unit1, {Written(image)}), true) << "unit 1 updated";
+    EXPECT_EQ(run.Read("hub/unit2.img") == Patched(unit2, {Written(image)}), true) << "unit 2 updated";
+}
+
 // A docking re-run that chooses a 1 KB parameter image for the next unit
 // refuses it: the update machine keeps running, so a parameter machine
 // beside it would put the unit into flash mode and write the 1 KB image as
