@@ -119,13 +119,16 @@ void WaitForFlashMode(Program& program) {
         MidWayRescan(program);
 }
 
-// After a verified firmware update the unit on the dock must give the
-// image's version text. One that gives another is the next unit, swapped in
-// while the update finished (its waits hide the gap between the two): it is
-// taken up as a unit docked after a gap would be.
+// After a verified firmware update the unit on the dock, back in its
+// application firmware, must give the image's version text. One that gives
+// another is the next unit, swapped in while the update finished (its waits
+// hide the gap between the two): it is taken up as a unit docked after a gap
+// would be. Verify-only and erase-only runs leave no version to ask for.
 bool AnotherUnitDocked(Program& program) {
     const std::vector<uint8_t>& image = program.imageStream.bytes;
-    if (program.exitCode != exit_codes::kSuccess || image.size() < kOemVersionOffset + kOemVersionLength) return false;
+    if (program.exitCode != exit_codes::kSuccess || program.runtime.SwitchMode != 0 ||
+        !program.allowedSteps.SayApplicationMode() || image.size() < kOemVersionOffset + kOemVersionLength)
+        return false;
     const VersionBuffer written = OemVersionField(image);
     const std::optional<std::string> docked = ReadDeviceVersionText(program);
     return docked && *docked != reinterpret_cast<const char*>(written.data());
