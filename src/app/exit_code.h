@@ -37,9 +37,9 @@ inline constexpr uint8_t kLoadCodeMagic = CodeNamed("LoadCodeMagic");
 }  // namespace exit_codes
 
 // The process exit code at the end: with RETURNCODETYPE 1 every non-zero
-// ExitCode becomes 3. A result log that could not
-// be written does not change it: the code is the contract, the log a record.
-// ExitCode itself keeps the outcome, which the run report states beside it.
+// ExitCode becomes 3; ExitCode itself keeps the outcome, which the run
+// report states beside it. A result log that could not be written does not
+// change it: the code is the contract, the log a record.
 uint32_t ProcessExitCode(const Frame& frame);
 
 // The process exit code of a run that ended before the program started:

@@ -23,12 +23,12 @@ std::string RunReportDocument(Program& program, uint32_t processExitCode);
 // update holds the lock): no image, no device, no steps.
 std::string RunReportBeforeStart(Host& host, uint8_t exitCode, uint32_t processExitCode);
 
-// Writes the report where --report names it, if it does. A report that
-// cannot be written is said in one line on standard error; the exit code
-// stays the run's.
 // The file the report is written to first, beside its place, and then renamed.
 std::string RunReportScratchPath(const std::string& path);
 
+// Writes the report where --report names it, if it does. A report that
+// cannot be written is said in one line on standard error; the exit code
+// stays the run's.
 void WriteRunReportIfAsked(Program& program, uint32_t processExitCode);
 void WriteRunReportBeforeStartIfAsked(Host& host, uint8_t exitCode, uint32_t processExitCode);
 

@@ -159,6 +159,17 @@ TEST(UnattendedSequence, AnUpdateCutEarlyIsFinishedWithTheImageItBegan) {
     }
 }
 
+// Two units docked in turn on a dock that never ends by itself (the run
+// ends at ENDAFTER): their flashes, the docking keys of [DEVICE1] and the
+// keys of the second unit.
+void DockTwoUnits(const E2eRun& run, const Bytes& unit1, const Bytes& unit2, const std::string& dockKeys,
+                  const std::string& unit2Keys = "") {
+    run.Write("hub/unit1.img", unit1);
+    run.Write("hub/unit2.img", unit2);
+    run.Write("hub/hub.ini", "[SIMULATION]\nENDAFTER=120000\n[DEVICE1]\nFLASHFILE=unit1.img\nDOCKUNITS=2\n" + dockKeys +
+                                 "[DEVICE1.UNIT2]\nFLASHFILE=unit2.img\n" + unit2Keys);
+}
+
 // Docking under the version rule: the first unit is older and is updated;
 // the second is newer and is left as it is. Docking never ends by itself,
 // so the run ends at ENDAFTER with the last result.
@@ -169,12 +180,7 @@ TEST(UnattendedSequence, DockedUnitsAreEachJudgedByTheirOwnVersion) {
     const Bytes unit2 = OldFlash(image, "SH1.20");
     run.Write("DRAV.ini", "[DEVICE]\nDOCKINGBURN=1\n[CHECKVERSION]\nPROJECTNAME1=SH\n");
     run.Write("fw.bin", image);
-    run.Write("hub/unit1.img", unit1);
-    run.Write("hub/unit2.img", unit2);
-    run.Write("hub/hub.ini",
-              "[SIMULATION]\nENDAFTER=120000\n"
-              "[DEVICE1]\nFLASHFILE=unit1.img\nDOCKREMOVEAFTER=5000\nDOCKNEXTAFTER=3000\nDOCKUNITS=2\n"
-              "[DEVICE1.UNIT2]\nFLASHFILE=unit2.img\n");
+    DockTwoUnits(run, unit1, unit2, "DOCKREMOVEAFTER=5000\nDOCKNEXTAFTER=3000\n");
 
     const ProgramRun result = run.Run({}, RunEnding::AtEndAfter);
 
@@ -201,12 +207,8 @@ TEST(UnattendedSequence, AUnitSwappedWhileTheUpdateFinishedIsUpdatedToo) {
     const Bytes unit2 = OldFlash(image, "SH1.06");
     run.Write("DRAV.ini", "[DEVICE]\nDOCKINGBURN=1\n");
     run.Write("fw.bin", image);
-    run.Write("hub/unit1.img", unit1);
-    run.Write("hub/unit2.img", unit2);
-    run.Write("hub/hub.ini",
-              "[SIMULATION]\nENDAFTER=120000\n"
-              "[DEVICE1]\nFLASHFILE=unit1.img\nDOCKREMOVEAFTER=1000\nDOCKNEXTAFTER=1000\nDOCKUNITS=2\n"
-              "[DEVICE1.UNIT2]\nFLASHFILE=unit2.img\nDOCKREMOVEAFTER=0\n");   // the last unit stays
+    DockTwoUnits(run, unit1, unit2, "DOCKREMOVEAFTER=1000\nDOCKNEXTAFTER=1000\n",
+                 "DOCKREMOVEAFTER=0\n");   // the last unit stays
 
     const ProgramRun result = run.Run({}, RunEnding::AtEndAfter);
 
@@ -231,12 +233,7 @@ TEST(UnattendedSequence, DockingRefusesAParameterImageForTheNextUnit) {
     run.Write("DRAV.ini", "[OPTION]\nPELMORA_BCDDEVICE=1\n[DEVICE]\nDOCKINGBURN=1\n");
     run.Write("New_PCB/fw.bin", image);
     run.Write("Old_PCB/params.bin", ParameterFile(200));
-    run.Write("hub/unit1.img", unit1);
-    run.Write("hub/unit2.img", unit2);
-    run.Write("hub/hub.ini",
-              "[SIMULATION]\nENDAFTER=120000\n"
-              "[DEVICE1]\nFLASHFILE=unit1.img\nREV=0x0205\nDOCKREMOVEAFTER=5000\nDOCKNEXTAFTER=3000\nDOCKUNITS=2\n"
-              "[DEVICE1.UNIT2]\nFLASHFILE=unit2.img\nREV=0x0105\n");
+    DockTwoUnits(run, unit1, unit2, "REV=0x0205\nDOCKREMOVEAFTER=5000\nDOCKNEXTAFTER=3000\n", "REV=0x0105\n");
 
     const ProgramRun result = run.Run({}, RunEnding::AtEndAfter);   // docking never ends by itself
 

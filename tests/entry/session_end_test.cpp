@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,11 +24,6 @@ using testing::RecordingView;
 using testing::TempFolder;
 
 constexpr const char* kReason = "Firmware update in progress";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // A program beside its image whose view hears the session end at the first
 // moment `when` holds, among the moments a window handles its messages.
@@ -53,7 +46,7 @@ struct SessionEndRig {
         ASSERT_TRUE(view.sessionEnding);
         view.sessionEnding();
         closedAtOnce = program.form.closed;
-        if (!reportPath.empty()) reportAtEnd = ReadFile(reportPath);
+        if (reportFolder != nullptr) reportAtEnd = reportFolder->Read("report.json");
     }
     size_t Requests(sim::RequestKind kind) {
         const auto entries = sim.hub.traffic().Successful(sim::Direction::Set);
@@ -72,8 +65,8 @@ struct SessionEndRig {
     bool ended = false;
     bool closedAtOnce = false;
     std::string heldAtEnd;
-    std::string reportPath;    // --report's file, if given
-    std::string reportAtEnd;   // that file as the session's end left it
+    const TempFolder* reportFolder = nullptr;   // where --report puts report.json, if given
+    std::string reportAtEnd;                    // that file as the session's end left it
 };
 
 bool FlashHolds(const std::vector<uint8_t>& flash, const std::vector<uint8_t>& image) {
@@ -160,7 +153,7 @@ TEST(SessionEnd, LeavesTheRunReportBeforeTheSystemMayEndTheProcess) {
         r.folder.Write("fw.bin", std::string(image.begin(), image.end()));
         if (c.device) r.sim.hub.AddDevice(testing::OldDeviceFor(image, "ABC1.05"));
         r.sim.virtualHost.loop.SetTimeLimit(3600000);
-        r.reportPath = place.Path("report.json");
+        r.reportFolder = &place;
 
         EXPECT_EQ(RunProgram(r.program), c.finalCode);
 
