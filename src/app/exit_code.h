@@ -29,6 +29,7 @@ inline constexpr uint8_t kEndedBeforeResult = CodeNamed("EndedBeforeResult");
 inline constexpr uint8_t kNoVersionInFlashMode = CodeNamed("NoVersionInFlashMode");
 inline constexpr uint8_t kParameterImageWhileDocking = CodeNamed("ParameterImageWhileDocking");
 inline constexpr uint8_t kAnotherUpdateRunning = CodeNamed("AnotherUpdateRunning");
+inline constexpr uint8_t kUpdateNotRecorded = CodeNamed("UpdateNotRecorded");
 inline constexpr uint8_t kImageTooShort = CodeNamed("ImageTooShort");
 inline constexpr uint8_t kClockMismatch = CodeNamed("ClockMismatch");
 inline constexpr uint8_t kVectorTableMismatch = CodeNamed("VectorTableMismatch");

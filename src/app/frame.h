@@ -33,9 +33,10 @@ struct Frame {
     uint8_t exitCode = exit_codes::kEndedBeforeResult;
     LineLog operatorMessages;      // what the operator reads, and the result log
     LineLog diagnosticTrace;       // shown and saved only when ENABLE of MESSAGE is set
-    // The board folder the image came from when the board rule read the
-    // device's revision; the pending-update record keeps it for a device that
-    // is left in flash mode, where no revision can be read.
+    // The board folder the image came from when this selection's board rule
+    // read the device's revision (cleared at each selection); the update
+    // keeps it for a device that is left in flash mode, where no revision
+    // can be read.
     std::string boardFolder;
     RunReport report;              // what the run did, for the run report
 };

@@ -138,6 +138,14 @@ inline constexpr std::array kOutcomeRows = {
             "once, touching no device and no file",
             "none, and no result log; one line on standard error, \"Another update is running (it holds ...); "
             "this run did nothing.\""},
+    // An update that could not be recorded could be cut off and then look
+    // finished to the next run: it leaves the flash alone.
+    Outcome{44, "UpdateNotRecorded", ResultLog::Lines, CloseRule::OnFail,
+            {"The update was not started: its record could not be written."}, "update record not written",
+            "the firmware update could not write its pending-update record (`FWVerPending`, below) just before "
+            "the flash would first change: nothing was erased or written, and the device stays in flash mode",
+            "the line naming the record and the reason (also on standard error), then \"The update was not "
+            "started: its record could not be written.\""},
     // Refusals before any flash change: the device stays in flash mode.
     Outcome{161, "ImageTooShort", ResultLog::None, CloseRule::Never, {"Size error."}, "refused: image too short",
             "no image, or nothing to write above the 8 KB boot region of a device that keeps it",

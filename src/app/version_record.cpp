@@ -24,10 +24,13 @@ bool WriteRecord(Frame& frame, const std::string& valueName, const std::string& 
     return false;
 }
 
-void RemoveRecord(Frame& frame, const std::string& valueName) {
+// False, with the line that says why, when the value stays.
+bool RemoveRecord(Frame& frame, const std::string& valueName, std::string& line) {
     std::string reason;
-    if (!frame.host.records.RemoveValue(kKey, valueName, reason))
-        frame.diagnosticTrace.Append("Cannot remove " + RecordName(valueName) + " - " + reason);
+    if (frame.host.records.RemoveValue(kKey, valueName, reason)) return true;
+    line = "Cannot remove " + RecordName(valueName) + " - " + reason;
+    frame.diagnosticTrace.Append(line);
+    return false;
 }
 
 }  // namespace
@@ -37,17 +40,29 @@ void WriteFirmwareVersionRecord(Frame& frame, const std::string& version) {
     frame.report.versionRecordWritten = WriteRecord(frame, kVersionValue, version);
 }
 
-void WritePendingUpdateRecord(Frame& frame, const std::string& version) {
-    WriteRecord(frame, kPendingValue, version);
-    if (frame.boardFolder.empty())
-        RemoveRecord(frame, kPendingBoardValue);
-    else
-        WriteRecord(frame, kPendingBoardValue, frame.boardFolder);
+bool WritePendingUpdateRecord(Frame& frame, const std::string& version, std::string& reason) {
+    std::string why;
+    if (frame.host.records.WriteString(kKey, kPendingValue, version, why)) return true;
+    reason = WriteFailureLine(RecordName(kPendingValue), why);
+    TraceWriteFailure(frame, RecordName(kPendingValue), why);
+    frame.host.system.WriteStderr(reason + "\n");
+    return false;
 }
 
-void RemovePendingUpdateRecord(Frame& frame) {
-    RemoveRecord(frame, kPendingValue);
-    RemoveRecord(frame, kPendingBoardValue);
+bool RemovePendingUpdateRecord(Frame& frame, std::string& reason) {
+    const bool removed = RemoveRecord(frame, kPendingValue, reason);
+    std::string ignored;
+    RemoveRecord(frame, kPendingBoardValue, ignored);
+    if (!removed) frame.host.system.WriteStderr(reason + "\n");
+    return removed;
+}
+
+void NoteUpdateBoard(Frame& frame) {
+    std::string ignored;
+    if (frame.boardFolder.empty())
+        RemoveRecord(frame, kPendingBoardValue, ignored);
+    else
+        WriteRecord(frame, kPendingBoardValue, frame.boardFolder);
 }
 
 std::optional<std::string> PendingUpdateBoard(Frame& frame) {

@@ -35,25 +35,30 @@ std::string TotalTimeLine(uint32_t elapsedMs) {
 
 // After an erase-only run the flash holds no image, so no version is claimed for it.
 OemVersions ReportedVersions(const FirmwareWork& work, int32_t switchMode) {
-    if (switchMode == switch_mode::kEraseOnly) return {"", TextOf(work.oldOemVersion), false};
-    return {TextOf(work.newOemVersion), TextOf(work.oldOemVersion), true};
+    if (switchMode == switch_mode::kEraseOnly) return {"", TextOf(work.oldOemVersion), false, {}};
+    return {TextOf(work.newOemVersion), TextOf(work.oldOemVersion), true, {}};
 }
 
-// Before any check and before the flash first changes. The OEM version lies
-// on an early page: a run cut off after it leaves a device that shows the new
-// version over old or erased code, and the record keeps the next run from
-// believing it.
-void NotePendingUpdate(ProcedureContext& context, const FirmwareWork& work) {
+// Just before the flash first changes, after every check: a refused run
+// leaves the flash as it was and no record. The OEM version lies on an early
+// page: a run cut off after it leaves a device that shows the new version
+// over old or erased code, and the record keeps the next run from believing
+// it. False when it could not be written, with the line that says why.
+bool NotePendingUpdate(ProcedureContext& context, const FirmwareWork& work, std::string& reason) {
     const int32_t mode = context.frame.runtime.SwitchMode;
-    if (mode == switch_mode::kVerifyOnly) return;
-    WritePendingUpdateRecord(context.frame, mode == switch_mode::kEraseOnly ? "" : TextOf(work.newOemVersion));
+    if (mode == switch_mode::kVerifyOnly) return true;
+    return WritePendingUpdateRecord(context.frame, mode == switch_mode::kEraseOnly ? "" : TextOf(work.newOemVersion),
+                                    reason);
 }
 
 // A verified read-back proves the flash holds the whole image, in a
-// verify-only run too; an erased flash holds none.
-void NoteVerifiedImage(ProcedureContext& context, bool verified) {
+// verify-only run too; an erased flash holds none. The line of a record that
+// stays goes to the result log, beside the success.
+std::string NoteVerifiedImage(ProcedureContext& context, bool verified) {
+    std::string reason;
     if (verified && context.frame.runtime.SwitchMode != switch_mode::kEraseOnly)
-        RemovePendingUpdateRecord(context.frame);
+        RemovePendingUpdateRecord(context.frame, reason);
+    return reason;
 }
 
 // Programs and verifies the prepared range, then closes the run.
@@ -62,8 +67,8 @@ void ProgramAndClose(ProcedureContext& context, FirmwareWork work) {
     Clock& clock = context.session.clock;
     const uint32_t started = clock.TickCount();
     const bool verified = ProgramAndVerify(context, work);
-    NoteVerifiedImage(context, verified);
-    const OemVersions versions = ReportedVersions(work, context.frame.runtime.SwitchMode);
+    OemVersions versions = ReportedVersions(work, context.frame.runtime.SwitchMode);
+    versions.recordLeft = NoteVerifiedImage(context, verified);
     work = FirmwareWork{};
     AppendToBothLogs(context, TotalTimeLine(clock.TickCount() - started));
     if (verified) ReturnToApplication(context);
@@ -105,9 +110,8 @@ void UpdateFirmware(ProcedureContext& context) {
     FirmwareWork work = PrepareFirmwareWork(context, update, *range);
     context.frame.report.device.versionBefore = TextOf(work.oldOemVersion);
     // From here every ending but a verified image leaves the device in flash
-    // mode, where the board rule reads no revision and the version rules no
-    // version: the record keeps which image it was to get.
-    NotePendingUpdate(context, work);
+    // mode, where the board rule reads no revision: the board is kept for it.
+    if (context.frame.runtime.SwitchMode != switch_mode::kVerifyOnly) NoteUpdateBoard(context.frame);
     ShowVersionLines(context, traits, work);
     if (update.checksCompatibility) {
         if (!work.deviceHeadRead) {
@@ -117,6 +121,8 @@ void UpdateFirmware(ProcedureContext& context) {
         if (!PassesCompatibilityChecks(context, traits, work)) return;
         FillVersionCopySlot(work.imageCopy, work.newVersion);
     }
+    std::string reason;
+    if (!NotePendingUpdate(context, work, reason)) return ProcedureEpilogueUnrecorded(context, reason);
     ProgramAndClose(context, std::move(work));
 }
 

@@ -27,6 +27,7 @@ void ShowSuccess(ProcedureContext& context, ClosingProcedure procedure, const Oe
         WriteFirmwareVersionRecord(frame, heldVersion);
         frame.report.device.versionAfter = heldVersion;
     }
+    if (!versions.recordLeft.empty()) ending.lines.push_back(versions.recordLeft);
     ending.lines.push_back("Success");
     EndRun(frame, context.window, ending, [&] {
         frame.operatorMessages.Clear();
@@ -45,6 +46,11 @@ void ShowFailure(ProcedureContext& context, std::vector<std::string> before = {}
 }
 
 }  // namespace
+
+void ProcedureEpilogueUnrecorded(ProcedureContext& context, const std::string& reason) {
+    const uint8_t code = exit_codes::kUpdateNotRecorded;
+    EndRun(context.frame, context.window, {code, {reason, OutcomeLine(code)}, kResultFontSizePt});
+}
 
 void ProcedureEpilogueOnError(ProcedureContext& context, const std::string& error) { ShowFailure(context, {error}); }
 

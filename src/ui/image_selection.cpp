@@ -50,10 +50,10 @@ int32_t FindBoardRevision(Program& program) {
     return revision;
 }
 
-// A device left in flash mode by a cut update shows no revision; the folder
-// that update's image came from is the right board, the default one may not be.
+// A device left in flash mode by a cut or refused update shows no revision;
+// the board folder kept when that update began is the right board, the
+// default one may not be.
 std::optional<std::string> PendingBoardFolder(Program& program) {
-    if (!PendingUpdate(program)) return std::nullopt;
     const std::optional<std::string> folder = PendingUpdateBoard(program);
     if (!folder || (*folder != "Test_PCB" && *folder != "Old_PCB" && *folder != "New_PCB")) return std::nullopt;
     program.diagnosticTrace.Append("The board folder of the update not verified is used again: " + *folder);
@@ -89,6 +89,8 @@ void ApplyBoardRule(Program& program, ImageSelection& selection) {
 
 ImageSelection SelectUpdateImage(Program& program) {
     const Settings& settings = program.settings;
+    // Only this selection's board rule may name the board an update records.
+    program.boardFolder.clear();
     ImageSelection selection;
     SearchCandidates(program, selection, program.host.exeDir, false);
     if (const std::optional<std::string> file = FileSwitchValue(program))

@@ -42,12 +42,45 @@ double NumberAfter(const std::string& text, const std::string& project) {
 
 // An update begun on this machine and not verified: the device's version
 // text may be the one page it got, over old or erased code.
+void TraceUntrusted(Program& program, const std::string& pending) {
+    program.diagnosticTrace.Append("An update to \"" + pending +
+                                   "\" was begun and not verified: the device's version is not trusted");
+}
+
 bool DeviceVersionUntrusted(Program& program) {
     const std::optional<std::string> pending = PendingUpdate(program);
-    if (!pending) return false;
-    program.diagnosticTrace.Append("An update to \"" + *pending +
-                                   "\" was begun and not verified: the device's version is not trusted");
-    return true;
+    if (pending) TraceUntrusted(program, *pending);
+    return pending.has_value();
+}
+
+std::optional<double> NumberOrNone(const std::string& text, const std::string& project) {
+    try {
+        return NumberAfter(text, project);
+    } catch (const FloatConversionError&) {
+        return std::nullopt;
+    }
+}
+
+// A pending version the images can be compared with: of a project, with a
+// number after it. A garbled record (a planted or cut file) cannot choose.
+bool Comparable(const Settings& settings, const std::string& version) {
+    const std::optional<int32_t> project = ProjectOf(settings, version);
+    if (version.empty() || !project) return false;
+    return NumberOrNone(version, settings.ProjectNames[static_cast<std::size_t>(*project)]).has_value();
+}
+
+// A half-written device can show only the old version, the pending one, or
+// an erased or garbled text. A readable version of the pending one's project
+// above it cannot come from this machine's cut update: the device was
+// repaired elsewhere, or is another one.
+bool ShowsNewerThanPending(const Settings& settings, const std::string& device, const std::string& pending) {
+    const std::optional<int32_t> project = ProjectOf(settings, pending);
+    if (!project) return false;
+    const std::string& name = settings.ProjectNames[static_cast<std::size_t>(*project)];
+    if (device.rfind(name, 0) != 0) return false;
+    const std::optional<double> deviceNumber = NumberOrNone(device, name);
+    const std::optional<double> pendingNumber = NumberOrNone(pending, name);
+    return deviceNumber && pendingNumber && *deviceNumber > *pendingNumber;
 }
 
 void Choose(ImageSelection& selection, int slot) {
@@ -55,7 +88,10 @@ void Choose(ImageSelection& selection, int slot) {
     selection.versionDecision = 1;
 }
 
-void CompareWithDevice(Program& program, ImageSelection& selection, const std::string& device) {
+// pending: the version of an update that was not verified, so none newer is
+// never "up to date".
+void CompareWithDevice(Program& program, ImageSelection& selection, const std::string& device,
+                       const std::optional<std::string>& pending) {
     if (const std::optional<int32_t> project = ProjectOf(program.settings, device)) program.projectIndex = *project;
     if (program.projectIndex == -1) return;
     const std::string& project = program.settings.ProjectNames[static_cast<std::size_t>(program.projectIndex)];
@@ -69,13 +105,35 @@ void CompareWithDevice(Program& program, ImageSelection& selection, const std::s
         if (imageNumber > deviceNumber) return Choose(selection, slot);
         if (imageNumber == deviceNumber && !sameVersion) sameVersion = slot;
     }
-    if (selection.versionDecision != 0 || !DeviceVersionUntrusted(program)) return;
+    if (selection.versionDecision != 0 || !pending) return;
+    TraceUntrusted(program, *pending);
     // Never "up to date": the image of the version the device shows finishes
     // the update; without one, no image is chosen.
     if (sameVersion)
         Choose(selection, *sameVersion);
     else
         selection.versionDecision = -1;
+}
+
+// What the version rule compares the images with, for a device that answered
+// in an application mode: its own text, or the pending update's version in
+// its place where the text may come from this machine's cut update.
+struct ComparisonBasis {
+    std::string version;
+    std::optional<std::string> pending;   // the record that made the device's text untrusted
+};
+
+ComparisonBasis BasisFor(Program& program, const std::string& device) {
+    const std::optional<std::string> pending = PendingUpdate(program);
+    if (!pending) return {device, std::nullopt};
+    if (ShowsNewerThanPending(program.settings, device, *pending)) {
+        program.diagnosticTrace.Append("The device shows \"" + device + "\", newer than the update to \"" +
+                                       *pending + "\" that was not verified: its own version decides");
+        return {device, std::nullopt};
+    }
+    // An erase-only run's record names no version, a garbled one none that
+    // can be compared: the device's text is all there is.
+    return {Comparable(program.settings, *pending) ? *pending : device, pending};
 }
 
 }  // namespace
@@ -88,23 +146,24 @@ std::string ReadCandidateVersionText(Program& program, const std::string& path) 
 }
 
 void ApplyVersionRule(Program& program, ImageSelection& selection) {
-    std::optional<std::string> device = ConnectAndReadDeviceVersion(program);
-    // An unverified update on this machine names the version the device was
-    // being given; its own text may be a half-written page or erased.
-    const std::optional<std::string> pending = PendingUpdate(program);
-    const bool resumable = pending && !pending->empty();
-    if (resumable) device = pending;
+    const std::optional<std::string> device = ConnectAndReadDeviceVersion(program);
     if (program.session.connectionState == ConnectionState::Flash) {
         // No version to read, and no working firmware to keep: the one
         // candidate repairs the device; of several, only the pending
         // version can choose.
         selection.deviceInFlashMode = true;
-        if (!resumable || selection.listedCount < 2) return;
-        CompareWithDevice(program, selection, *device);
+        const std::optional<std::string> pending = PendingUpdate(program);
+        if (!pending || !Comparable(program.settings, *pending) || selection.listedCount < 2) return;
+        CompareWithDevice(program, selection, *pending, pending);
         if (selection.versionDecision == 1) selection.result = SelectionResult::Chosen;
         return;
     }
-    if (device) CompareWithDevice(program, selection, *device);
+    // The record is read only for a device that answered: without one there
+    // is nothing to compare, and a device that arrives later is read afresh.
+    if (device) {
+        const ComparisonBasis basis = BasisFor(program, *device);
+        CompareWithDevice(program, selection, basis.version, basis.pending);
+    }
     selection.result = selection.versionDecision == -1  ? SelectionResult::NoneChosen
                        : selection.versionDecision == 0 ? SelectionResult::UpToDate
                                                         : SelectionResult::Chosen;

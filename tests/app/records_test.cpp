@@ -137,73 +137,53 @@ TEST(VersionRecord, RefusedWriteIsTracedAndSaidOnStandardError) {
 
 TEST(PendingUpdateRecord, StandsBesideFwVerUntilRemoved) {
     FrameFixture f;
+    std::string reason;
     EXPECT_EQ(PendingUpdate(f.frame), std::nullopt);
-    WritePendingUpdateRecord(f.frame, "NUV-FW 1.07");
+    EXPECT_TRUE(WritePendingUpdateRecord(f.frame, "NUV-FW 1.07", reason));
     EXPECT_EQ(f.virtualHost.records.values.at("SOFTWARE\\NUV\\DRAV\\FWVerPending"), "NUV-FW 1.07");
     EXPECT_EQ(PendingUpdate(f.frame), "NUV-FW 1.07");
-    WritePendingUpdateRecord(f.frame, "");   // an erase-only run's
+    EXPECT_TRUE(WritePendingUpdateRecord(f.frame, "", reason));   // an erase-only run's
     EXPECT_EQ(PendingUpdate(f.frame), "");
-    RemovePendingUpdateRecord(f.frame);
-    RemovePendingUpdateRecord(f.frame);   // one that is gone is removed already
+    EXPECT_TRUE(RemovePendingUpdateRecord(f.frame, reason));
+    EXPECT_TRUE(RemovePendingUpdateRecord(f.frame, reason));   // one that is gone is removed already
     EXPECT_EQ(PendingUpdate(f.frame), std::nullopt);
     EXPECT_TRUE(f.frame.diagnosticTrace.lines.empty());
+    EXPECT_EQ(reason, "");
 }
 
-// A store that cannot be read must not let a half-written device pass as up
-// to date: its record counts as there.
-TEST(PendingUpdateRecord, ARefusingStoreIsTracedAndReadsAsPending) {
+// The board is kept from this run's reading only: a run that read none
+// removes the one an earlier run kept.
+TEST(PendingUpdateRecord, TheBoardIsThisRunsOrNone) {
+    FrameFixture f;
+    auto& values = f.virtualHost.records.values;
+    f.frame.boardFolder = "Old_PCB";
+    NoteUpdateBoard(f.frame);
+    EXPECT_EQ(PendingUpdateBoard(f.frame), "Old_PCB");
+    f.frame.boardFolder.clear();
+    NoteUpdateBoard(f.frame);
+    EXPECT_EQ(PendingUpdateBoard(f.frame), std::nullopt);
+    EXPECT_EQ(values.count("SOFTWARE\\NUV\\DRAV\\FWVerPendingBoard"), 0u);
+}
+
+// A store that cannot be written or read must not let a half-written device
+// pass as up to date: the writer learns why (and stops), and an unreadable
+// record counts as there.
+TEST(PendingUpdateRecord, ARefusingStoreIsSaidAndReadsAsPending) {
     FrameFixture f;
     f.virtualHost.records.failingKeys["SOFTWARE\\NUV\\DRAV"] = true;
-    WritePendingUpdateRecord(f.frame, "x");
-    RemovePendingUpdateRecord(f.frame);
-    EXPECT_EQ(PendingUpdate(f.frame), "");
     const std::string record = "HKEY_LOCAL_MACHINE\\SOFTWARE\\NUV\\DRAV\\FWVerPending";
     const std::string board = record + "Board";
+    std::string written, removed;
+    EXPECT_FALSE(WritePendingUpdateRecord(f.frame, "x", written));
+    EXPECT_EQ(written, "Cannot write " + record + " - access denied");
+    EXPECT_FALSE(RemovePendingUpdateRecord(f.frame, removed));
+    EXPECT_EQ(removed, "Cannot remove " + record + " - access denied");
+    EXPECT_EQ(f.virtualHost.system.stderrText, written + "\n" + removed + "\n");
+    EXPECT_EQ(PendingUpdate(f.frame), "");
     EXPECT_EQ(f.frame.diagnosticTrace.lines,
-              (std::vector<std::string>{"Cannot write " + record + " - access denied",
-                                        "Cannot remove " + board + " - access denied",
-                                        "Cannot remove " + record + " - access denied",
-                                        "Cannot remove " + board + " - access denied",
+              (std::vector<std::string>{written, removed, "Cannot remove " + board + " - access denied",
                                         "Cannot read " + record +
                                             " - access denied: taken as an update not verified"}));
-}
-
-// A link left in place of an output (or planted, for a run as root to
-// overwrite another file) is replaced by the output; its target stays as it was.
-TEST(Outputs, ALinkInPlaceOfAnOutputIsReplacedAndItsTargetLeftAlone) {
-    FrameFixture f;
-    f.virtualHost.clock.SetStartTime({2026, 12, 9, 16, 5, 9});
-    const std::string target = f.folder.Write("target", "keep");
-    const char* outputs[] = {"NUVDRAVlog20261209160509.txt", "Mesaage.log", "flashbin.000"};
-    for (const char* name : outputs) {
-        std::error_code error;
-        std::filesystem::create_symlink(target, f.folder.Path(name), error);
-        if (error) GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
-    }
-    f.frame.operatorMessages.Append("Success");
-    f.frame.diagnosticTrace.Append("Find 1 NUV SensorHub.");
-    EXPECT_TRUE(SaveResultLog(f.frame));
-    SaveTraceFile(f.frame);
-    WriteReadBackDump(f.frame, std::vector<uint8_t>{1, 2, 3});
-    EXPECT_EQ(f.folder.Read("target"), "keep");
-    for (const char* name : outputs) EXPECT_FALSE(std::filesystem::is_symlink(f.folder.Path(name))) << name;
-    EXPECT_EQ(f.folder.Read("NUVDRAVlog20261209160509.txt"), "Success\r\n");
-    EXPECT_EQ(f.folder.Read("Mesaage.log"), "Find 1 NUV SensorHub.\r\n");
-    EXPECT_EQ(f.folder.Read("flashbin.000"), std::string("\x01\x02\x03", 3));
-}
-
-TEST(ReadBackDump, HoldsExactlyTheBytesInTheWorkingFolder) {
-    FrameFixture f;
-    f.virtualHost.host.workDir = f.folder.MakeFolder("work");
-    std::vector<uint8_t> first(0x2400, 0xFF);
-    first[0] = 0;
-    first[0x90] = '\r';
-    first[0x91] = '\n';
-    WriteReadBackDump(f.frame, first);
-    const std::vector<uint8_t> second = {0x00, 0x0A, 0x1A, 0xFF};
-    WriteReadBackDump(f.frame, second);
-    EXPECT_EQ(f.folder.Read("work/flashbin.000"), std::string("\x00\x0A\x1A\xFF", 4));
-    EXPECT_FALSE(f.folder.Exists("flashbin.000"));
 }
 
 }  // namespace

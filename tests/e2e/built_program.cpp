@@ -241,7 +241,25 @@ void ClearVersionRecord(const std::string&) {
     }
 }
 
+void PlantVersionRecord(const std::string&, const std::string& valueName, const std::string& value) {
+    for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY key = nullptr;
+        if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key,
+                              nullptr) != ERROR_SUCCESS)
+            continue;
+        ::RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>(value.size() + 1));
+        ::RegCloseKey(key);
+    }
+}
+
 #else
+
+void PlantVersionRecord(const std::string& stateHome, const std::string& valueName, const std::string& value) {
+    const fs::path file = RecordFile(stateHome, valueName);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << value;
+}
 
 std::optional<std::string> ReadVersionRecord(const std::string& stateHome, const std::string& valueName) {
     const fs::path file = RecordFile(stateHome, valueName);

@@ -56,4 +56,7 @@ std::optional<std::string> ReadVersionRecord(const std::string& stateHome, const
 // Removes both records, so that a run shows whether it wrote one.
 void ClearVersionRecord(const std::string& stateHome);
 
+// Leaves a value as an earlier run would have (both registry views on Windows).
+void PlantVersionRecord(const std::string& stateHome, const std::string& valueName, const std::string& value);
+
 }  // namespace nuv::testing

@@ -67,6 +67,7 @@ TEST(FirmwareUpdateChecks, RefusalsLeaveTheFlashAndTheLogAlone) {
                                wire::kProgramPage, wire::kFinishFlash})
             EXPECT_EQ(run.Count(opcode), 0u) << int{opcode};
         EXPECT_FALSE(run.ResultLogWritten());
+        EXPECT_EQ(run.Record("FWVerPending"), std::nullopt) << "a refused image leaves the next run free to choose";
         // The clock and vector-table refusals give the close box back; the size refusal changes nothing.
         EXPECT_EQ(run.window.systemMenu, c.exitCode != 161);
         EXPECT_EQ(run.session.connectionState, ConnectionState::Flash);

@@ -117,5 +117,44 @@ TEST(PendingUpdateRecord, WrittenBeforeTheFlashChangesAndRemovedOnlyWhenVerified
     }
 }
 
+// A store that refuses the record: an update cut off without it would look
+// finished to the next run, so nothing is erased or written.
+TEST(PendingUpdateRecord, AnUpdateThatCannotBeRecordedLeavesTheFlashAlone) {
+    const Bytes image = FirmwareImage(kImageSize);
+    const Bytes old = OldFlash(image);
+    DefaultFamilyRun run(image, {}, old);
+    run.rig.virtualHost.records.failingKeys["SOFTWARE\\NUV\\DRAV"] = true;
+
+    FirmwareUpdate(run.context);
+
+    EXPECT_EQ(run.frame.exitCode, 44);
+    EXPECT_EQ(run.flash(), old);
+    for (uint8_t opcode : {wire::kEraseBlocks, wire::kLoadPageBuffer, wire::kProgramPage})
+        EXPECT_EQ(run.Count(opcode), 0u) << int{opcode};
+    const std::string reason = "Cannot write HKEY_LOCAL_MACHINE\\SOFTWARE\\NUV\\DRAV\\FWVerPending - access denied";
+    EXPECT_EQ(run.ResultLog(),
+              (std::vector<std::string>{reason, "The update was not started: its record could not be written."}));
+    EXPECT_NE(run.rig.virtualHost.system.stderrText.find(reason + "\n"), std::string::npos);
+}
+
+// A verified image whose record stays: the success stands, and the result
+// log says what the next verified update will remove.
+TEST(PendingUpdateRecord, ARecordLeftAfterAVerifiedUpdateIsSaidInTheResultLog) {
+    const Bytes image = FirmwareImage(kImageSize);
+    DefaultFamilyRun run(image);
+    run.rig.virtualHost.records.refuseRemovals = true;
+
+    FirmwareUpdate(run.context);
+
+    EXPECT_EQ(run.frame.exitCode, 0);
+    const std::string reason = "Cannot remove HKEY_LOCAL_MACHINE\\SOFTWARE\\NUV\\DRAV\\FWVerPending - access denied";
+    const std::vector<std::string> log = run.ResultLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], reason);
+    EXPECT_EQ(log.back(), "Success");
+    EXPECT_NE(run.rig.virtualHost.system.stderrText.find(reason + "\n"), std::string::npos);
+    EXPECT_EQ(run.Record("FWVerPending"), "OEM-NEW");
+}
+
 }  // namespace
 }  // namespace nuv

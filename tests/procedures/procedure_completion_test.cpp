@@ -31,7 +31,7 @@ struct EpilogueCase {
     bool finishedPicture;
 };
 
-const OemVersions kVersions{"OEM-NEW", "OEM-OLD"};
+const OemVersions kVersions{"OEM-NEW", "OEM-OLD", true, {}};
 
 const EpilogueCase kEpilogues[] = {
     {"firmware update verified", true, ClosingProcedure::FirmwareUpdate, {},

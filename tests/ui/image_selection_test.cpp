@@ -173,18 +173,38 @@ TEST(SelectUpdateImage, SameVersionRule) {
 // An update begun on this machine and not verified may have written only
 // the page with the version text: the device's version is then no reason to
 // call it up to date, and the image of that version finishes the update.
+// The record of an update begun and not verified stands in for a device
+// text that a half-written device can show (its old or the pending version,
+// an erased or garbled text); it never makes a device "up to date", and never
+// downgrades a device that shows a readable newer version.
 TEST(SelectUpdateImage, APendingUpdateIsNeverUpToDate) {
     const struct {
         const char* name;
         bool versionRule;
         std::vector<const char*> candidates;
-        const char* chosen;   // nullptr: none chosen
-        bool decidedByTheRecord;   // traced
+        const char* chosen;         // nullptr: none chosen (or up to date)
+        bool decidedByTheRecord;    // traced
+        std::string device = "ABC1.05";
+        std::string pending = "ABC1.05";
+        bool upToDate = false;
     } cases[] = {
         {"same-version rule", false, {"ABC1.05"}, "ABC1.05", true},
         {"version rule, the device's version among older", true, {"ABC1.04", "ABC1.05"}, "ABC1.05", true},
         {"version rule, a newer one comes first", true, {"ABC1.06", "ABC1.05"}, "ABC1.06", false},
         {"version rule, only older ones", true, {"ABC1.04"}, nullptr, true},
+        // The device shows its old version: the pending image finishes the update.
+        {"version rule, the device shows the old version", true, {"ABC1.05", "ABC1.10"}, "ABC1.10", true,
+         "ABC1.05", "ABC1.10"},
+        {"version rule, an erased version text", true, {"ABC1.10"}, "ABC1.10", true, "", "ABC1.10"},
+        {"version rule, a garbled version text", true, {"ABC1.10"}, "ABC1.10", true, "\xff\xfe", "ABC1.10"},
+        // Repaired elsewhere, or another device: its own readable version decides.
+        {"version rule, the device shows a newer version", true, {"ABC1.10"}, nullptr, false, "ABC1.20",
+         "ABC1.10", true},
+        {"version rule, newer device and a newer image", true, {"ABC1.10", "ABC1.30"}, "ABC1.30", false,
+         "ABC1.20", "ABC1.10"},
+        // A record that names no comparable version leaves the device's text
+        // to compare, still never "up to date".
+        {"version rule, a garbled record", true, {"ABC1.05"}, "ABC1.05", true, "ABC1.05", "ABC\x01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,22 +213,38 @@ TEST(SelectUpdateImage, APendingUpdateIsNeverUpToDate) {
         r.program.settings.DoNotUpdateSameVersion = 1;
         for (size_t i = 0; i < c.candidates.size(); ++i)
             r.Image("c" + std::to_string(i) + ".bin", FirmwareImage(c.candidates[i], static_cast<uint32_t>(i)));
-        r.hub.AddDevice(DeviceWithVersion("ABC1.05"));
+        r.hub.AddDevice(DeviceWithVersion(c.device));
         auto& records = r.sim.virtualHost.records.values;
-        records["SOFTWARE\\NUV\\DRAV\\FWVerPending"] = "ABC1.05";
+        records["SOFTWARE\\NUV\\DRAV\\FWVerPending"] = c.pending;
 
         const ImageSelection selection = SelectUpdateImage(r.program);
 
-        EXPECT_EQ(selection.result, c.chosen ? SelectionResult::Chosen : SelectionResult::NoneChosen);
+        EXPECT_EQ(selection.result, c.chosen     ? SelectionResult::Chosen
+                                    : c.upToDate ? SelectionResult::UpToDate
+                                                 : SelectionResult::NoneChosen);
         if (c.chosen) {
             const std::string chosen = r.folder.Read(selection.candidateFiles[0]);
             EXPECT_EQ(chosen.substr(0x3100, std::string(c.chosen).size()), c.chosen);
         }
         EXPECT_EQ(records.count("SOFTWARE\\NUV\\DRAV\\FWVer"), 0u) << "nothing verified, nothing recorded";
         const std::string line =
-            "An update to \"ABC1.05\" was begun and not verified: the device's version is not trusted";
+            "An update to \"" + c.pending + "\" was begun and not verified: the device's version is not trusted";
         EXPECT_EQ(std::count(r.trace().begin(), r.trace().end(), line), c.decidedByTheRecord ? 1 : 0);
     }
+}
+
+// The record speaks of a device this machine was updating: without a device
+// that answers there is nothing to compare, and the run says no device.
+TEST(SelectUpdateImage, APendingUpdateWithoutADeviceChoosesNothing) {
+    SequencerRig r;
+    r.program.settings.ProjectNames[0] = "ABC";
+    r.Image("new.bin", FirmwareImage("ABC1.10"));
+    r.sim.virtualHost.records.values["SOFTWARE\\NUV\\DRAV\\FWVerPending"] = "ABC1.05";
+
+    const ImageSelection selection = SelectUpdateImage(r.program);
+
+    EXPECT_EQ(selection.result, SelectionResult::NoneChosen);
+    EXPECT_EQ(selection.versionDecision, -1);
 }
 
 // A device found only in flash mode gives no version and runs no firmware:
@@ -285,6 +321,35 @@ TEST(SelectUpdateImage, BoardRuleChoosesTheFolderByRevision) {
         EXPECT_EQ(r.program.runtime.MainHWid, c.productId == 0x7000 ? "USB\\VID_1EE9&PID_7000" : "USB\\VID_1EE9&PID_5150");
         EXPECT_EQ(r.program.session.connectionState, ConnectionState::NeverConnected);
     }
+}
+
+// The board an update records is the one this selection read: a later
+// selection (the next docked unit) without a revision names none, and a
+// device left in flash mode takes the board kept for it.
+TEST(SelectUpdateImage, TheBoardFolderBelongsToOneSelection) {
+    SequencerRig r;
+    Settings& settings = r.program.settings;
+    settings.BcdDevice = 1;
+    settings.DefaultPatch = 1;
+    r.folder.MakeFolder("Old_PCB");
+    r.folder.MakeFolder("New_PCB");
+    r.Image("Old_PCB/board.bin", FirmwareImage("B"));
+    r.Image("New_PCB/board.bin", FirmwareImage("B"));
+    sim::HubConfig config = DeviceWithVersion("");
+    config.revision = 0x0102;
+    r.hub.AddDevice(config);
+    SelectUpdateImage(r.program);
+    EXPECT_EQ(r.program.boardFolder, "Old_PCB");
+
+    r.hub.device(0).Unplug();
+    const ImageSelection next = SelectUpdateImage(r.program);
+    EXPECT_EQ(r.program.boardFolder, "") << "a default folder is no board";
+    EXPECT_EQ(CandidatePath(next, 0), r.folder.path() + "New_PCB" + kPathSeparator + "board.bin");
+
+    r.sim.virtualHost.records.values["SOFTWARE\\NUV\\DRAV\\FWVerPendingBoard"] = "Old_PCB";
+    const ImageSelection kept = SelectUpdateImage(r.program);
+    EXPECT_EQ(r.program.boardFolder, "Old_PCB") << "kept by a run that was refused or cut, without a pending version";
+    EXPECT_EQ(CandidatePath(kept, 0), r.folder.path() + "Old_PCB" + kPathSeparator + "board.bin");
 }
 
 }  // namespace

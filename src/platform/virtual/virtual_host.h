@@ -41,12 +41,17 @@ public:
     }
     bool RemoveValue(const std::string& keyPath, const std::string& valueName, std::string& reason) override {
         if (Refused(keyPath, reason)) return false;
+        if (refuseRemovals) {
+            reason = "access denied";
+            return false;
+        }
         const bool removed = values.erase(PathOf(keyPath, valueName)) != 0;
         if (removed && onChange) onChange(PathOf(keyPath, valueName), std::nullopt);
         return true;
     }
     std::map<std::string, std::string> values;
     std::map<std::string, bool> failingKeys;
+    bool refuseRemovals = false;   // values are written and read, never removed
     std::function<void(const std::string& path, const std::optional<std::string>& value)> onChange;
 
 private:
