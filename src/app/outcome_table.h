@@ -149,8 +149,8 @@ inline constexpr std::array kOutcomeRows = {
     Outcome{163, "VectorTableMismatch", ResultLog::None, CloseRule::Never, {}, "refused: vector tables differ",
             "the vector tables of image and device differ", "\"IVT Error(...).\" (shown only: no result log)"},
     Outcome{177, "LoadCodeSize", ResultLog::None, CloseRule::Never, {"Size error."}, "",
-            "a load-code image that is empty or longer than 1 KB, whose length runs past the block or the file, "
-            "or whose address is not on a 1 KB boundary",
+            "a load-code image that is empty or longer than 1 KB, whose length is 0 or runs past the block or the "
+            "file, or whose address is not on a 1 KB boundary",
             "\"Size error.\" (shown only: no result log)"},
     Outcome{178, "LoadCodeMagic", ResultLog::None, CloseRule::Never, {}, "",
             "a load-code image that does not begin with the magic 0x8910", "none, and no result log"},
