@@ -63,7 +63,8 @@ inline constexpr std::array kOutcomeRows = {
             "\"Can not Find Device! - 3\""},
     Outcome{16, "UpdateFailed", ResultLog::Lines, CloseRule::OnFail, {"Failure"}, "update failed verification",
             "the firmware update or load-code flow failed verification after all attempts (a request that failed "
-            "all its tries fails its attempt; with `/ERASE`, a range not found blank), the device's first 2 KB "
+            "all its tries fails its attempt; no attempt starts once they have run 4 hours; with `/ERASE`, a range "
+            "not found blank), the device's first 2 KB "
             "could not be read for the clock and vector-table checks, or an FF89 chip's class could not be read "
             "(the flash is then untouched); or an error cut the procedure off",
             "\"Failure\", after the error's line when an error cut it off"},
@@ -98,7 +99,7 @@ inline constexpr std::array kOutcomeRows = {
             "number or a count or delay above its limit (below), an image or image folder that cannot be read, "
             "a version text that is not a number",
             "the error's own line, also on standard error, e.g. \"[DEVICE] PROGRAMFAILRETRY=2147483647 is above "
-            "its limit of 1000\""},
+            "its limit of 100\""},
     Outcome{38, "AwaitsConfirmation", ResultLog::Lines, CloseRule::OnFail,
             {"The update waits for the operator's confirmation (CTRL and Update), which a hidden window (/S) "
              "cannot get."},
@@ -157,8 +158,8 @@ inline constexpr std::array kOutcomeRows = {
     Outcome{163, "VectorTableMismatch", ResultLog::None, CloseRule::Never, {}, "refused: vector tables differ",
             "the vector tables of image and device differ", "\"IVT Error(...).\" (shown only: no result log)"},
     Outcome{177, "LoadCodeSize", ResultLog::None, CloseRule::Never, {"Size error."}, "",
-            "a load-code image that is empty or longer than 1 KB, whose length runs past the block or the file, "
-            "or whose address is not on a 1 KB boundary",
+            "a load-code image that is empty or longer than 1 KB, whose length is 0 or runs past the block or the "
+            "file, or whose address is not on a 1 KB boundary",
             "\"Size error.\" (shown only: no result log)"},
     Outcome{178, "LoadCodeMagic", ResultLog::None, CloseRule::Never, {}, "",
             "a load-code image that does not begin with the magic 0x8910", "none, and no result log"},

@@ -18,7 +18,9 @@ using HwIdTable = std::array<std::string, 16>;
 // A larger value could only make a run that never ends (a stuck page retried
 // 2^31 times, a wait of weeks), so the start-up run refuses it.
 namespace setting_limits {
-constexpr int32_t kProgramFailRetry = 1000;   // PROGRAMFAILRETRY: further attempts
+// PROGRAMFAILRETRY: further attempts. Each failed one erases the whole range
+// again, so a stuck page wears the flash with every retry.
+constexpr int32_t kProgramFailRetry = 100;
 constexpr int32_t kMaxStateCount = 3600;      // MAXSTATECUNT: ticks of 1 s, one hour
 constexpr int32_t kMaxScanDevice = 1024;      // MAXSCANDEVICE: HID interface indexes per search
 constexpr int32_t kDelayMs = 3600000;         // MSEC: one hour

@@ -25,6 +25,7 @@ LoadCodeVerdict CheckLoadCodeBlock(std::span<const uint8_t> image) {
     if (image.empty() || SizeOf(image) > kFlashPageSize) return LoadCodeVerdict::NotOnePage;
     if (!HasLoadCodeMagic(image)) return LoadCodeVerdict::WrongMagic;
     if (!LoadCodeLengthFits(image)) return LoadCodeVerdict::LengthBeyondBlock;
+    if (ReadLoadCodeHeader(image).length == 0) return LoadCodeVerdict::NothingToWrite;
     if (ReadLoadCodeHeader(image).address % kFlashPageSize != 0) return LoadCodeVerdict::AddressOffPage;
     return LoadCodeVerdict::Accepted;
 }

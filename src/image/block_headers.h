@@ -27,11 +27,11 @@ enum class LoadCodeVerdict {
     NotOnePage,        // empty, or more than one 1 KB page
     WrongMagic,
     LengthBeyondBlock, // more than 1024 bytes or more than the file holds
+    NothingToWrite,    // a length of 0: the page would be erased and nothing written or compared
     AddressOffPage,    // the page erase would destroy bytes that are never rewritten
 };
 
 // The checks before a block is erased and written into flash, in this order.
-// A length of 0 is accepted: one page is erased and nothing is written.
 LoadCodeVerdict CheckLoadCodeBlock(std::span<const uint8_t> image);
 
 // Whether the header's length stays inside the block and the file, for

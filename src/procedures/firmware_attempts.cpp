@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 
 #include "app/readback_dump.h"
 #include "procedures/flash_steps.h"
@@ -79,14 +80,31 @@ bool Attempt(ProcedureContext& context, FirmwareWork& work, int32_t mode) {
     return true;
 }
 
+// Tick counts wrap at 2^32 ms; their difference stays right for 49 days.
+bool TimeBudgetSpent(Clock& clock, uint32_t started) {
+    return clock.TickCount() - started > kAttemptsTimeBudgetMs;
+}
+
+std::string TimeBudgetLine() {
+    return "The attempts have run longer than their time budget of " +
+           std::to_string(kAttemptsTimeBudgetMs / (60 * 60 * 1000)) + " hours: no further attempt.";
+}
+
 }  // namespace
 
 bool ProgramAndVerify(ProcedureContext& context, FirmwareWork& work) {
     const int32_t mode = context.frame.runtime.SwitchMode;
     // A negative retry count still gives one attempt.
     const int64_t attempts = std::max<int64_t>(context.frame.settings.ProgramFailRetry, 0) + 1;
-    for (int64_t attempt = 0; attempt < attempts; ++attempt)
+    Clock& clock = context.session.clock;
+    const uint32_t started = clock.TickCount();
+    for (int64_t attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0 && TimeBudgetSpent(clock, started)) {
+            AppendToBothLogs(context, TimeBudgetLine());
+            return false;
+        }
         if (Attempt(context, work, mode)) return true;
+    }
     return false;
 }
 

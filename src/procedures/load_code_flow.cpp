@@ -28,8 +28,10 @@ std::string StartLine(const LoadCodeHeader& header) {
 
 // A block that cannot be written safely is refused before any device access:
 // an empty image, one of more than a page, a length beyond the block or the
-// file, or an address off a page boundary, whose page erase would destroy
-// bytes that are never written again. A wrong magic is refused silently.
+// file, a length of 0 (the page would be erased and nothing written or
+// compared, yet verified), or an address off a page boundary, whose page
+// erase would destroy bytes that are never written again. A wrong magic is
+// refused silently.
 bool Accepted(ProcedureContext& context, LoadCodeVerdict verdict) {
     switch (verdict) {
     case LoadCodeVerdict::Accepted:
@@ -39,6 +41,7 @@ bool Accepted(ProcedureContext& context, LoadCodeVerdict verdict) {
         return false;
     case LoadCodeVerdict::NotOnePage:
     case LoadCodeVerdict::LengthBeyondBlock:
+    case LoadCodeVerdict::NothingToWrite:
     case LoadCodeVerdict::AddressOffPage:
         break;
     }

@@ -96,7 +96,7 @@ TEST(ConfigFile, CountsAndDelaysAboveTheirLimitAreRefused) {
         int32_t limit;
         int32_t Settings::*field;
     } cases[] = {
-        {"DEVICE", "PROGRAMFAILRETRY", 1000, &Settings::ProgramFailRetry},
+        {"DEVICE", "PROGRAMFAILRETRY", 100, &Settings::ProgramFailRetry},
         {"OPTION", "MAXSTATECUNT", 3600, &Settings::MaxStateCount},
         {"OPTION", "MAXSCANDEVICE", 1024, &Settings::MaxScanDevice},
         {"DELAY", "MSEC", 3600000, &Settings::DelayMs},

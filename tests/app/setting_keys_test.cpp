@@ -17,7 +17,7 @@ using testing::FrameFixture;
 
 // Row i's own value: a number no key has built in and every limit allows,
 // a text, or a table of sixteen texts.
-int32_t NumberOf(std::size_t row) { return 300 + static_cast<int32_t>(row); }
+int32_t NumberOf(std::size_t row) { return 30 + static_cast<int32_t>(row); }
 std::string TextOf(std::size_t row) { return "text" + std::to_string(row); }
 std::string EntryOf(std::size_t row, std::size_t entry) { return TextOf(row) + "-" + std::to_string(entry + 1); }
 

@@ -111,16 +111,16 @@ TEST(CloseRequest, AtEachStageTheRunEndsSafely) {
     }
 }
 
-// A stuck page retried a thousand times keeps a procedure running for a
-// virtual day: the simulated world's end cuts it off there, as a power loss
-// would, with "ended before a result"; the device is left half written, and
-// the pending record says so to the next run.
+// A stuck page retried a hundred times keeps a procedure running past the
+// simulated world's end, which cuts it off there, as a power loss would,
+// with "ended before a result"; the device is left half written, and the
+// pending record says so to the next run.
 TEST(SimulatedRun, EndAfterCutsOffAProcedureThatWouldRunOn) {
 #ifdef _WIN32
     GTEST_SKIP() << "runs natively only";
 #endif
     E2eRun run;
-    run.Write("DRAV.ini", "[DEVICE]\nPROGRAMFAILRETRY=1000\n");
+    run.Write("DRAV.ini", "[DEVICE]\nPROGRAMFAILRETRY=100\n");
     run.Write("fw.bin", kNew);
     run.Write("hub/hub.ini", "[SIMULATION]\nENDAFTER=60000\n[DEVICE1]\nFLASHFILE=flash.img\nSTUCKPAGES=0x3000\n");
     run.Write("hub/flash.img", kOld);

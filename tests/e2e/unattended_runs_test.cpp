@@ -185,7 +185,7 @@ std::vector<RunCase> Cases() {
          {"'2s' is not a valid integer value"}, {}, std::nullopt, false},
         // A stuck page retried 2^31 times would make a silent run that never ends.
         {"RetriesAboveTheirLimit", "[DEVICE]\nPROGRAMFAILRETRY=2147483647\n", {{"fw.bin", kNew}}, "STUCKPAGES=0x3000\n",
-         kOld, {}, 37, {"[DEVICE] PROGRAMFAILRETRY=2147483647 is above its limit of 1000"}, {}, std::nullopt, true},
+         kOld, {}, 37, {"[DEVICE] PROGRAMFAILRETRY=2147483647 is above its limit of 100"}, {}, std::nullopt, true},
         // An editor that saves into a preallocated file leaves zero bytes after the text.
         {"ConfigurationPaddedWithZeroBytes", kSameVersion + std::string(512, '\0'), {{"fw.bin", kNew}}, "",
          OldFlash(kNew, "SH1.10"), {}, 35, {"FW is up to date!"}, {}, "SH1.10", true},

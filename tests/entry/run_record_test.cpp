@@ -63,7 +63,7 @@ TEST(RunRecord, ReplayOfARecordedRunEndsAlike) {
         uint32_t exitCode;
     } cases[] = {
         {"failing transfers", "", "", "FAILEVERY=7\n", 0},
-        {"cut at ENDAFTER", "[DEVICE]\nPROGRAMFAILRETRY=1000\n", "ENDAFTER=15000\n", "STUCKPAGES=0x3000\n", 40},
+        {"cut at ENDAFTER", "[DEVICE]\nPROGRAMFAILRETRY=100\n", "ENDAFTER=15000\n", "STUCKPAGES=0x3000\n", 40},
     };
     const testing::Bytes image = testing::Firmware("SH1.10");
     const testing::Bytes flash = testing::OldFlash(image, "SH1.05");

@@ -37,7 +37,6 @@ TEST(LoadCodeBlock, BlocksThatWouldDamageFlashAreRefused) {
     };
     const BlockCase cases[] = {
         {"whole page", LoadCode(1024, 0x400, 0x1C00), LoadCodeVerdict::Accepted},
-        {"length 0 erases a page and writes nothing", LoadCode(1024, 0, 0x2000), LoadCodeVerdict::Accepted},
         {"short file, length within it", LoadCode(500, 500, 0), LoadCodeVerdict::Accepted},
         {"empty", {}, LoadCodeVerdict::NotOnePage},
         {"more than one page", LoadCode(1025, 0x400, 0x1C00), LoadCodeVerdict::NotOnePage},
@@ -47,6 +46,7 @@ TEST(LoadCodeBlock, BlocksThatWouldDamageFlashAreRefused) {
         {"length past the page", LoadCode(1024, 0x401, 0x1C00), LoadCodeVerdict::LengthBeyondBlock},
         {"length past the file", LoadCode(500, 501, 0), LoadCodeVerdict::LengthBeyondBlock},
         {"largest length", LoadCode(1024, 0xFFFF, 0), LoadCodeVerdict::LengthBeyondBlock},
+        {"length 0 would erase a page and write nothing", LoadCode(1024, 0, 0x2000), LoadCodeVerdict::NothingToWrite},
         {"address inside a page", LoadCode(1024, 0x10, 0x1C01), LoadCodeVerdict::AddressOffPage},
         {"address on half a page", LoadCode(1024, 0x10, 0x1E00), LoadCodeVerdict::AddressOffPage},
         {"last page", LoadCode(1024, 0x400, 0xFC00), LoadCodeVerdict::Accepted},

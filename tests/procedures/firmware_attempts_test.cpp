@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
+#include "procedures/firmware_attempts.h"
 #include "procedures/firmware_images.h"
 #include "procedures/firmware_update.h"
 #include "wire/wire_format.h"
@@ -90,6 +92,41 @@ TEST(FirmwareUpdateAttempts, RetriesRecoverOrRunOut) {
         const Bytes written = WithVersionCopy(image);
         EXPECT_TRUE(std::equal(written.begin() + 0x2000, written.end(), run.flash().begin() + 0x2000));
     }
+}
+
+// A stuck page with the most retries and the longest pauses would go on for
+// days and erase the range some two hundred times: the attempts stop once
+// they have run past their time budget, a few hours in, and the run fails as
+// any other.
+TEST(FirmwareUpdateAttempts, AStuckPageStopsOnceTheAttemptsRanPastTheirTimeBudget) {
+    const Bytes image = FirmwareImage(kImageSize);
+    const Bytes old = OldFlash(image);
+    DefaultFamilyRun run(image, [](sim::HubConfig& h) { h.faults.stuckPages = {0x4000}; });
+    run.frame.settings.ProgramFailRetry = setting_limits::kProgramFailRetry;
+    run.frame.settings.AllHidCommandDelay = setting_limits::kRequestPauseMs;
+    run.frame.settings.WriteFlashDataDelay = setting_limits::kRequestPauseMs;
+    Clock& clock = run.session.clock;
+    const uint32_t started = clock.TickCount();
+
+    FirmwareUpdate(run.context);
+
+    const uint32_t elapsed = clock.TickCount() - started;
+    const std::string budgetLine = "The attempts have run longer than their time budget of 4 hours: no further attempt.";
+    const size_t attempts = run.Count(wire::kEraseBlocks) / 2;
+    ASSERT_GE(attempts, 2u);
+    EXPECT_LT(attempts, 10u);
+    Lines expected = {kStart};
+    for (size_t i = 0; i < attempts; ++i) expected.insert(expected.end(), kBad.begin(), kBad.end());
+    expected.push_back(budgetLine);
+    expected.push_back(kTotal);
+    EXPECT_EQ(run.LinesFromStart(), expected);
+    // Every attempt but the last started within the budget, and they take
+    // alike long: past it by less than one attempt.
+    EXPECT_GT(elapsed, kAttemptsTimeBudgetMs);
+    EXPECT_LT(elapsed, kAttemptsTimeBudgetMs / (attempts - 1) * attempts);
+    const auto& trace = run.frame.diagnosticTrace.lines;
+    EXPECT_NE(std::find(trace.begin(), trace.end(), budgetLine), trace.end());
+    ExpectFailedRun(run, old);
 }
 
 // A device that went away costs the attempt one request's ten tries and the

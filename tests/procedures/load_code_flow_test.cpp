@@ -65,19 +65,17 @@ TEST(LoadCodeFlow, WritesTheBlockAtItsAddressAndVerifiesIt) {
 }
 
 // Only as many bytes as the length says are written and compared; the rest
-// of the erased page stays erased. A length of 0 erases the page and writes nothing.
+// of the erased page stays erased.
 TEST(LoadCodeFlow, WritesAndComparesOnlyTheHeadersLength) {
-    for (uint16_t length : {uint16_t{0x20}, uint16_t{0}}) {
-        SCOPED_TRACE(length);
-        const Bytes block = Block(length, 0x4000);
-        FF89Run run(block);
+    const uint16_t length = 0x20;
+    const Bytes block = Block(length, 0x4000);
+    FF89Run run(block);
 
-        LoadCodeFlow(run.context);
+    LoadCodeFlow(run.context);
 
-        EXPECT_EQ(run.frame.exitCode, 0);
-        EXPECT_EQ(run.FlashAt(0x4000, length), Bytes(block.begin(), block.begin() + length));
-        EXPECT_EQ(run.FlashAt(0x4000 + length, 0x400 - length), Bytes(0x400 - length, 0xFF));
-    }
+    EXPECT_EQ(run.frame.exitCode, 0);
+    EXPECT_EQ(run.FlashAt(0x4000, length), Bytes(block.begin(), block.begin() + length));
+    EXPECT_EQ(run.FlashAt(0x4000 + length, 0x400 - length), Bytes(0x400 - length, 0xFF));
 }
 
 struct RefusalCase {
@@ -98,6 +96,7 @@ TEST(LoadCodeFlow, RefusesBlocksThatWouldDamageFlashBeforeAnyDeviceAccess) {
         {"a parameter file", parameterFile, 178, {}},
         {"length beyond the page", Block(0x401, 0x1C00), 177, {"Size error."}},
         {"length beyond the file", Block(0x200, 0x1C00, 0x100), 177, {"Size error."}},
+        {"length 0: a page erased, nothing written or compared", Block(0, 0x4000), 177, {"Size error."}},
         {"address off a page boundary", Block(0x20, 0x1C01), 177, {"Size error."}},
     };
     for (const RefusalCase& c : cases) {

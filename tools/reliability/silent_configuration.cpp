@@ -31,10 +31,11 @@ const std::vector<std::string> kNumbers = {"-2147483648", "-1", "0", "1", "2", "
                                            "2147483647", " 7 ", "0x10", "$FF"};
 const std::vector<std::string> kMalformed = {"", "x", "2147483648", "1e3", "0x"};
 constexpr uint32_t kMalformedPercent = 2;
-// Keys whose value a run waits or repeats for: large values make a run long
-// on purpose (MSEC=2147483647 waits 24 days), so their edges stop at values
-// that still end within a virtual day. Negative values must not become
-// waits of 49 days.
+// Keys whose value a run waits or repeats for: values up to their limits
+// make a run long on purpose (MSEC at its limit waits an hour at each
+// pause), so their edges stop at values that still end within a virtual
+// day; above a limit the reading refuses the value. Negative values must not
+// become waits of 49 days.
 struct ScalingKey {
     const char* section;
     const char* key;
