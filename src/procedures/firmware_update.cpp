@@ -89,7 +89,8 @@ void FailUnidentifiedChip(ProcedureContext& context) {
 
 void UpdateFirmware(ProcedureContext& context) {
     if (context.frame.runtime.SwitchMode == switch_mode::kVerifyOnly) RemoveReadBackDump(context.frame);
-    const std::optional<ChipClass> chipClass = IdentifyChipConfirmed(context.session, ConnectionState::Flash);
+    const std::optional<ChipClass> chipClass =
+        IdentifyChipForUpdate(context.session, ConnectionState::Flash, context.session.deviceKind.family);
     const DeviceKind& kind = context.session.deviceKind;
     if (chipClass) context.frame.report.device.chipClass = *chipClass;
     if (!chipClass && ChipClassMatters(kind.family)) return FailUnidentifiedChip(context);

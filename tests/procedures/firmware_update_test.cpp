@@ -9,6 +9,8 @@
 
 #include "procedures/firmware_images.h"
 #include "procedures/procedure_rig.h"
+#include "protocol/chip_identification.h"
+#include "protocol/family_traits.h"
 #include "wire/wire_format.h"
 
 namespace nuv {
@@ -115,6 +117,11 @@ TEST(FirmwareUpdate, EachFamilyIsWrittenVerifiedAndHandedBack) {
         EXPECT_EQ(rig.session.connectionState, ConnectionState::Application);
         EXPECT_EQ(rig.Count(wire::kFinishFlash), 1u);
         EXPECT_FALSE(rig.context.active);
+        // The identification is confirmed (two reads that agree) only where the
+        // class chooses the row; the report has the class for every family.
+        EXPECT_EQ(rig.Count(wire::kReadMemoryHigh), ChipClassMatters(c.family) ? 2u : 1u);
+        const auto& id = c.identification;
+        EXPECT_EQ(rig.frame.report.device.chipClass, ChipClassOf(id[0], id[1], id[2]));
     }
 }
 
