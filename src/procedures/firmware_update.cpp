@@ -104,7 +104,6 @@ void UpdateFirmware(ProcedureContext& context) {
     }
 
     FirmwareWork work = PrepareFirmwareWork(context, update, *range);
-    context.frame.report.device.versionBefore = TextOf(work.oldOemVersion);
     // From here every ending but a verified image leaves the device in flash
     // mode, where the board rule reads no revision and the version rules no
     // version: the record keeps which image it was to get.

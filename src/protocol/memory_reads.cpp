@@ -31,7 +31,10 @@ bool ReadMemoryTry(DeviceSession& session, DeviceHandle handle, uint8_t reportId
     const auto answerLength = static_cast<uint8_t>(kHeaderLength + count);
     if (!FeatureTransport(session, handle, false, reportId, answer.data(), answerLength))
         return false;
-    if (!std::equal(request.begin() + 1, request.end(), answer.begin() + 1)) return false;
+    if (!std::equal(request.begin() + 1, request.end(), answer.begin() + 1)) {
+        ++session.report.refusedAnswers;   // another request's answer, or a garbled one
+        return false;
+    }
     std::memcpy(destination, &answer[kHeaderLength], count);
     return true;
 }

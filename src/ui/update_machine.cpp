@@ -50,6 +50,14 @@ void StartSearch(Program& program) {
     program.autoState = AutoState::WaitForDevice;
 }
 
+// The unit taken up has no outcome yet: the last one's does not speak for
+// it, nor do that unit's facts in the run report. A start-up re-run since
+// the last outcome has begun the unit's facts already, and noted some.
+void TakeUpUnit(Program& program) {
+    if (program.exitCode != exit_codes::kEndedBeforeResult) program.report.BeginUnit();
+    program.exitCode = exit_codes::kEndedBeforeResult;
+}
+
 // In docking mode, a device that stays away past the half-way tick makes the
 // start-up sequencer run again: the next device may need another image.
 void WaitForDevice(Program& program) {
@@ -82,8 +90,7 @@ void WaitForDevice(Program& program) {
         }
         if (program.autoState == AutoState::EnterFlashMode || program.autoState == AutoState::Update) {
             EndStep(program, ReportStep::Search, true);
-            // The unit taken up has no outcome yet: the last one's does not speak for it.
-            if (Docking(program)) program.exitCode = exit_codes::kEndedBeforeResult;
+            if (Docking(program)) TakeUpUnit(program);
         }
     }
     // A device found in this very tick is not disconnected again: the next

@@ -273,6 +273,7 @@ TEST(ReadMemoryBlock, OneBudgetOf101FailedTriesServesTheWholeBlock) {
         uint8_t destination[20];
         EXPECT_FALSE(ReadMemoryBlock(rig.session, 0x3100, 20, destination));
         EXPECT_EQ(rig.hub.traffic().Successful(Direction::Set).size(), 60u + 1u + 41u);
+        EXPECT_EQ(rig.session.report.refusedAnswers, 101u);   // the run report counts each
     }
     {
         ConnectedRig rig(HubMode::Application);
