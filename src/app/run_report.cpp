@@ -2,6 +2,19 @@
 
 namespace nuv {
 
+void RunReport::BeginUnit() {
+    device.chipClass.reset();
+    device.revision.reset();
+    device.hardwareId.clear();
+    device.hardwareIds.clear();
+    device.versionBefore.reset();
+    device.versionAfter.reset();
+    resultLogPath.reset();
+    resultLogWritten = false;
+    versionRecord.reset();
+    versionRecordWritten = false;
+}
+
 void RunReport::BeginStep(ReportStep step, uint32_t tick) {
     StepTally& tally = steps[static_cast<size_t>(step)];
     if (tally.running) EndStep(step, tick, false);

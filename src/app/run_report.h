@@ -60,12 +60,22 @@ struct RunReport {
     DeviceFacts device;
     std::array<StepTally, kReportStepNames.size()> steps{};
     uint64_t transferRetries = 0;                  // failed transfer attempts that were tried again
+    uint64_t refusedAnswers = 0;                   // answers that did not repeat their request (stale, garbled)
     std::map<std::string, uint64_t> failedRequests;   // transfers that failed all their attempts, by kind
     int lastRequestOpcode = -1;                    // byte 1 of the last report sent, which an answer answers
     std::optional<std::string> resultLogPath;      // the result log this run wrote or tried to write
     bool resultLogWritten = false;
     std::optional<std::string> versionRecord;      // the value written to FWVer
     bool versionRecordWritten = false;
+
+    // A unit's own facts start afresh when the run begins anew for a unit (a
+    // start-up run, a docked unit taken up), as its exit code does: no unit's
+    // outcome may stand beside another unit's chip, revision, versions,
+    // result log or version record. What discovery noted of the interface
+    // last matched stays: that is the unit at hand. The image goes with the
+    // image armed (a start-up run clears both); the steps and the transfers
+    // are the run's.
+    void BeginUnit();
 
     void BeginStep(ReportStep step, uint32_t tick);
     // A step that was not begun is not counted.

@@ -109,7 +109,7 @@ Json StepsJson(const RunReport& report) {
 Json TransfersJson(const RunReport& report) {
     Json failed = Json::object();
     for (const auto& [kind, count] : report.failedRequests) failed[kind] = count;
-    return {{"retries", report.transferRetries}, {"failedRequests", failed}};
+    return {{"retries", report.transferRetries}, {"failedRequests", failed}, {"refusedAnswers", report.refusedAnswers}};
 }
 
 Json Document(Json outcome, const Host& host, Json time) {
@@ -156,7 +156,9 @@ std::string RunReportDocument(Program& program, uint32_t processExitCode) {
     document["steps"] = StepsJson(report);
     document["transfers"] = TransfersJson(report);
     document["resultLog"] = {{"path", OrNull(report.resultLogPath)}, {"written", report.resultLogWritten}};
-    document["versionRecord"] = {{"written", report.versionRecordWritten}, {"value", OrNull(report.versionRecord)}};
+    // A value that never reached the record is no value of it.
+    const Json recorded = report.versionRecordWritten ? OrNull(report.versionRecord) : Json(nullptr);
+    document["versionRecord"] = {{"written", report.versionRecordWritten}, {"value", recorded}};
     return Text(document);
 }
 
@@ -166,7 +168,7 @@ std::string RunReportBeforeStart(Host& host, uint8_t exitCode, uint32_t processE
     document["image"] = nullptr;
     document["device"] = nullptr;
     document["steps"] = Json::array();
-    document["transfers"] = {{"retries", 0}, {"failedRequests", Json::object()}};
+    document["transfers"] = {{"retries", 0}, {"failedRequests", Json::object()}, {"refusedAnswers", 0}};
     document["resultLog"] = {{"path", nullptr}, {"written", false}};
     document["versionRecord"] = {{"written", false}, {"value", nullptr}};
     return Text(document);

@@ -94,7 +94,8 @@ void FailUnidentifiedChip(ProcedureContext& context) {
 
 void UpdateFirmware(ProcedureContext& context) {
     if (context.frame.runtime.SwitchMode == switch_mode::kVerifyOnly) RemoveReadBackDump(context.frame);
-    const std::optional<ChipClass> chipClass = IdentifyChipConfirmed(context.session, ConnectionState::Flash);
+    const std::optional<ChipClass> chipClass =
+        IdentifyChipForUpdate(context.session, ConnectionState::Flash, context.session.deviceKind.family);
     const DeviceKind& kind = context.session.deviceKind;
     if (chipClass) context.frame.report.device.chipClass = *chipClass;
     if (!chipClass && ChipClassMatters(kind.family)) return FailUnidentifiedChip(context);
@@ -108,7 +109,6 @@ void UpdateFirmware(ProcedureContext& context) {
     }
 
     FirmwareWork work = PrepareFirmwareWork(context, update, *range);
-    context.frame.report.device.versionBefore = TextOf(work.oldOemVersion);
     // From here every ending but a verified image leaves the device in flash
     // mode, where the board rule reads no revision: the board is kept for it.
     if (context.frame.runtime.SwitchMode != switch_mode::kVerifyOnly) NoteUpdateBoard(context.frame);

@@ -1,7 +1,9 @@
 #include "procedures/firmware_work.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "image/image_layout.h"
 #include "procedures/flash_steps.h"
@@ -11,11 +13,19 @@ namespace nuv {
 namespace {
 
 // length bytes read from the device at address, as a zero-terminated text
-// buffer; empty when the read failed, never what a failed read left behind.
-VersionBuffer ReadDeviceText(ProcedureContext& context, uint32_t address, size_t length) {
+// buffer; none when the read failed, never what a failed read left behind.
+std::optional<VersionBuffer> ReadDeviceText(ProcedureContext& context, uint32_t address, size_t length) {
     std::vector<uint8_t> bytes(length);
-    if (!ReadRange(context, address, bytes)) std::fill(bytes.begin(), bytes.end(), 0);
+    if (!ReadRange(context, address, bytes)) return std::nullopt;
     return ReadTextField(bytes, 0, length);
+}
+
+// The run report's version before the update: none when the read failed,
+// which an empty text would pass off as an erased device's.
+void NoteVersionBefore(ProcedureContext& context, const std::optional<VersionBuffer>& version) {
+    std::optional<std::string>& before = context.frame.report.device.versionBefore;
+    before.reset();
+    if (version) before = TextOf(*version);
 }
 
 // The device's first `length` bytes into the device copy.
@@ -31,7 +41,7 @@ void PutVersion(FirmwareWork& work, int64_t offset, const VersionBuffer& version
 void ReadVersionFieldState(ProcedureContext& context, const UpdateTraits& update, FirmwareWork& work) {
     work.newVersion = VersionField(work.imageCopy);
     const int64_t oldAt = update.oldVersionInVersionField ? kVersionOffset : kVersionCopySlotOffset;
-    work.oldVersion = ReadDeviceText(context, static_cast<uint32_t>(oldAt), kVersionLength);
+    work.oldVersion = ReadDeviceText(context, static_cast<uint32_t>(oldAt), kVersionLength).value_or(VersionBuffer{});
     ReadDeviceHead(context, work, kDeviceHeadLength);
     work.preloadVersion = VersionField(work.deviceCopy);
     PutVersion(work, kVersionOffset, work.newVersion);
@@ -41,7 +51,8 @@ void ReadVersionFieldState(ProcedureContext& context, const UpdateTraits& update
 // version is the image's.
 void ReadOemFieldState(ProcedureContext& context, const UpdateTraits& update, FirmwareWork& work) {
     work.newVersion = OemVersionField(work.imageCopy);
-    work.oldVersion = ReadDeviceText(context, static_cast<uint32_t>(kOemVersionOffset), kOemVersionLength);
+    work.oldVersion =
+        ReadDeviceText(context, static_cast<uint32_t>(kOemVersionOffset), kOemVersionLength).value_or(VersionBuffer{});
     ReadDeviceHead(context, work, update.oemHeadLength);
     work.preloadVersion = PreloadVersionField(work.imageCopy);
     PutVersion(work, kPreloadVersionOffset, work.newVersion);
@@ -58,7 +69,10 @@ FirmwareWork PrepareFirmwareWork(ProcedureContext& context, const UpdateTraits& 
     work.deviceCopy.assign(std::max<size_t>(length, kDeviceHeadLength), 0);
 
     work.newOemVersion = OemVersionField(work.imageCopy);
-    work.oldOemVersion = ReadDeviceText(context, static_cast<uint32_t>(kOemVersionOffset), kOemVersionLength);
+    const std::optional<VersionBuffer> oldOemVersion =
+        ReadDeviceText(context, static_cast<uint32_t>(kOemVersionOffset), kOemVersionLength);
+    NoteVersionBefore(context, oldOemVersion);
+    work.oldOemVersion = oldOemVersion.value_or(VersionBuffer{});
     if (update.readsVersionField) ReadVersionFieldState(context, update, work);
     if (update.oemHeadLength > 0) ReadOemFieldState(context, update, work);
     return work;

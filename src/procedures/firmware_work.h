@@ -28,7 +28,8 @@ struct FirmwareWork {
     bool deviceHeadRead = false;
 };
 
-// Copies the image and reads what the device holds now: its OEM version,
+// Copies the image and reads what the device holds now (noting the OEM
+// version in the run report, none when its read failed): its OEM version,
 // its old version and its first bytes (the vector table, the clock byte and,
 // where the family reads the version field, the preload version). The image's version is written
 // over the device copy's version field so that it never counts as a difference.

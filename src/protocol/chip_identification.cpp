@@ -3,6 +3,7 @@
 #include <array>
 
 #include "device/device_session.h"
+#include "protocol/family_traits.h"
 #include "protocol/memory_reads.h"
 #include "wire/wire_format.h"
 
@@ -53,6 +54,11 @@ std::optional<ChipClass> IdentifyChipConfirmed(DeviceSession& session, Connectio
         previous = id;
     }
     return std::nullopt;
+}
+
+std::optional<ChipClass> IdentifyChipForUpdate(DeviceSession& session, ConnectionState connection,
+                                                wire::Family family) {
+    return ChipClassMatters(family) ? IdentifyChipConfirmed(session, connection) : IdentifyChip(session, connection);
 }
 
 }  // namespace nuv

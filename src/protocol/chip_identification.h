@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "device/device_state.h"
+#include "wire/wire_format.h"
 
 namespace nuv {
 
@@ -26,6 +27,12 @@ using ChipClass = int32_t;
 // choose another range to write that still verifies. None when a read fails
 // all its tries or no two agree.
 [[nodiscard]] std::optional<ChipClass> IdentifyChipConfirmed(DeviceSession& session, ConnectionState connection);
+
+// What a firmware update reads: confirmed where the class chooses the
+// family's row (ChipClassMatters), since a wrong class there chooses a range
+// to write; read once elsewhere, where the class only informs.
+[[nodiscard]] std::optional<ChipClass> IdentifyChipForUpdate(DeviceSession& session, ConnectionState connection,
+                                                             wire::Family family);
 
 // Class 1 to 3 for the known identification patterns, else 0.
 ChipClass ChipClassOf(uint8_t b0, uint8_t b1, uint8_t b2);

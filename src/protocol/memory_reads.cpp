@@ -17,23 +17,47 @@ constexpr uint8_t kHeaderLength = wire::kAddressedHeader;
 constexpr uint8_t kBlockChunk = 10;
 
 // One try with a given opcode; the answer must repeat address and count.
-bool ReadMemoryTry(DeviceSession& session, DeviceHandle handle, uint8_t reportId, uint8_t opcode,
-                   uint32_t address, uint8_t count, uint8_t* destination) {
-    if (count > wire::kMaxReadCount) return false;
+MemoryRead ReadMemoryTry(DeviceSession& session, DeviceHandle handle, uint8_t reportId, uint8_t opcode,
+                         uint32_t address, uint8_t count, uint8_t* destination) {
+    if (count > wire::kMaxReadCount) return MemoryRead::AnswerRefused;   // no report holds it: nothing sent
     std::array<uint8_t, kHeaderLength> request{};
     request[0] = opcode;
     wire::PutAddress24(&request[1], address);
     request[4] = count;
     if (!FeatureTransport(session, handle, true, reportId, request.data(), kHeaderLength))
-        return false;
+        return MemoryRead::TransferFailed;
 
     std::array<uint8_t, kHeaderLength + wire::kMaxReadCount> answer{};
     const auto answerLength = static_cast<uint8_t>(kHeaderLength + count);
     if (!FeatureTransport(session, handle, false, reportId, answer.data(), answerLength))
-        return false;
-    if (!std::equal(request.begin() + 1, request.end(), answer.begin() + 1)) return false;
+        return MemoryRead::TransferFailed;
+    if (!std::equal(request.begin() + 1, request.end(), answer.begin() + 1)) {
+        ++session.report.refusedAnswers;
+        return MemoryRead::AnswerRefused;
+    }
     std::memcpy(destination, &answer[kHeaderLength], count);
-    return true;
+    return MemoryRead::Read;
+}
+
+// The block in 10-byte chunks with one opcode, chosen by the starting
+// address; `tries` failed tries in all end it, with how the last one failed.
+MemoryRead ReadBlock(DeviceSession& session, uint32_t address, uint8_t length, uint8_t* destination, int tries) {
+    const uint8_t opcode = wire::ReadMemoryOpcode(address);
+    int failedTries = 0;
+    for (uint8_t position = 0; position < length;) {
+        const auto chunk = static_cast<uint8_t>(std::min<int>(kBlockChunk, length - position));
+        for (;;) {
+            const DeviceHandle handle = ApplicationHandle(session);
+            if (handle == 0) return MemoryRead::TransferFailed;
+            const MemoryRead read = ReadMemoryTry(session, handle, session.runtime.ReportId, opcode, address, chunk,
+                                                  destination + position);
+            if (read == MemoryRead::Read) break;
+            if (++failedTries >= tries) return read;
+        }
+        address += chunk;
+        position = static_cast<uint8_t>(position + chunk);
+    }
+    return MemoryRead::Read;
 }
 
 bool ReadWithTries(DeviceSession& session, DeviceHandle handle, uint8_t reportId, uint32_t address,
@@ -48,7 +72,7 @@ bool ReadWithTries(DeviceSession& session, DeviceHandle handle, uint8_t reportId
 bool ReadMemory(DeviceSession& session, DeviceHandle handle, uint8_t reportId, uint32_t address,
                 uint8_t count, uint8_t* destination) {
     return ReadMemoryTry(session, handle, reportId, wire::ReadMemoryOpcode(address), address, count,
-                         destination);
+                         destination) == MemoryRead::Read;
 }
 
 bool ReadParameterByte(DeviceSession& session, uint32_t address, uint8_t* destination) {
@@ -62,22 +86,11 @@ bool ReadIdentification(DeviceSession& session, uint32_t address, uint8_t* desti
 }
 
 bool ReadMemoryBlock(DeviceSession& session, uint32_t address, uint8_t length, uint8_t* destination) {
-    const uint8_t opcode = wire::ReadMemoryOpcode(address);
-    int failedTries = 0;
-    for (uint8_t position = 0; position < length;) {
-        const auto chunk = static_cast<uint8_t>(std::min<int>(kBlockChunk, length - position));
-        for (;;) {
-            const DeviceHandle handle = ApplicationHandle(session);
-            if (handle == 0) return false;
-            if (ReadMemoryTry(session, handle, session.runtime.ReportId, opcode, address, chunk,
-                              destination + position))
-                break;
-            if (++failedTries >= kReadTries) return false;
-        }
-        address += chunk;
-        position = static_cast<uint8_t>(position + chunk);
-    }
-    return true;
+    return ReadBlock(session, address, length, destination, kReadTries) == MemoryRead::Read;
+}
+
+MemoryRead ReadMemoryBlockOnce(DeviceSession& session, uint32_t address, uint8_t length, uint8_t* destination) {
+    return ReadBlock(session, address, length, destination, 1);
 }
 
 }  // namespace nuv

@@ -27,6 +27,19 @@ constexpr int kReadTries = 101;
 // starting address for the whole block.
 [[nodiscard]] bool ReadMemoryBlock(DeviceSession& session, uint32_t address, uint8_t length, uint8_t* destination);
 
+// How a read with one try per chunk ended.
+enum class MemoryRead : uint8_t {
+    Read,             // every chunk came back
+    TransferFailed,   // a transfer failed all its attempts: the device went away, or is going
+    AnswerRefused,    // an answer did not repeat its request: another request's, or garbled
+};
+
+// The block as ReadMemoryBlock reads it, with one try per chunk: the first
+// chunk that fails ends it, in about a second where a device pulled off
+// would cost 101 tries.
+[[nodiscard]] MemoryRead ReadMemoryBlockOnce(DeviceSession& session, uint32_t address, uint8_t length,
+                                             uint8_t* destination);
+
 // Three identification bytes in flash mode (flash report ID, slot 0), up to 101 tries.
 [[nodiscard]] bool ReadIdentification(DeviceSession& session, uint32_t address, uint8_t* destination);
 

@@ -8,14 +8,26 @@
 
 namespace nuv {
 
+namespace {
+
+bool Refused(DeviceSession& session) {
+    ++session.report.refusedAnswers;
+    return false;
+}
+
+}  // namespace
+
 bool AnswerIsForRequest(DeviceSession& session, const uint8_t* request, const uint8_t* answer, bool lastExchange) {
     const bool repeated = std::equal(request, request + wire::kAddressedHeader, answer);
     if (session.readFlashEcho == ReadFlashEcho::Unknown) {
         // One stale answer must not turn the check off for the connection:
         // only a read whose every exchange disagrees shows a device that
         // never repeats the request.
-        if (repeated) session.readFlashEcho = ReadFlashEcho::Repeated;
-        if (repeated || !lastExchange) return repeated;
+        if (repeated) {
+            session.readFlashEcho = ReadFlashEcho::Repeated;
+            return true;
+        }
+        if (!lastExchange) return Refused(session);
         session.readFlashEcho = ReadFlashEcho::NotRepeated;
         session.diagnosticTrace.Append("ReadFlash answers do not repeat the request: not checked");
         return true;
@@ -25,7 +37,7 @@ bool AnswerIsForRequest(DeviceSession& session, const uint8_t* request, const ui
     std::snprintf(line, sizeof line, "ReadFlash 0x%06X: the answer is for another request",
                   static_cast<unsigned>(wire::GetAddress24(request + 1)));
     session.diagnosticTrace.Append(line);
-    return false;
+    return Refused(session);
 }
 
 }  // namespace nuv

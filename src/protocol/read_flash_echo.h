@@ -14,7 +14,8 @@ struct DeviceSession;
 // does; a read whose every exchange (up to lastExchange) disagrees says it
 // does not, and on such a device every answer is taken, since nothing in it
 // says which request it answers. A refused answer of a device that repeats
-// is noted in the diagnostic trace.
+// is noted in the diagnostic trace; every refused answer is counted in the
+// run report.
 bool AnswerIsForRequest(DeviceSession& session, const uint8_t* request, const uint8_t* answer, bool lastExchange);
 
 }  // namespace nuv

@@ -40,6 +40,14 @@ std::optional<std::string> ReadDeviceVersionText(Program& program) {
     return std::string(reinterpret_cast<const char*>(buffer.data()));
 }
 
+QuickVersionRead ReadDeviceVersionTextOnce(Program& program) {
+    std::array<uint8_t, 256> buffer{};
+    QuickVersionRead read;
+    read.end = ReadMemoryBlockOnce(program.session, kDeviceVersionAddress, kOemVersionLength, buffer.data());
+    if (read.end == MemoryRead::Read) read.text = reinterpret_cast<const char*>(buffer.data());
+    return read;
+}
+
 void RemoveAndRescanBootDevice(Program& program) {
     const Settings& settings = program.settings;
     if (settings.BootHWid.compare(0, 3, "USB") == 0 || settings.RemoveRescan == 0) return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "protocol/device_modes.h"
+#include "protocol/memory_reads.h"
 
 namespace nuv {
 
@@ -21,6 +22,14 @@ ConnectOutcome ConnectFlash(Program& program);
 // application firmware, up to the first zero byte. None when the read
 // failed: a partial or empty text would decide a version comparison wrongly.
 std::optional<std::string> ReadDeviceVersionText(Program& program);
+
+// The same text read with one try per chunk, for a caller that must not
+// wait out a unit pulled off during the read: the text, or how the read failed.
+struct QuickVersionRead {
+    MemoryRead end = MemoryRead::TransferFailed;
+    std::string text;   // when end is Read
+};
+QuickVersionRead ReadDeviceVersionTextOnce(Program& program);
 
 // After a disconnection: the flash-mode device's node is removed and the
 // device tree rescanned, with MSEC / 2 ms waits, when the boot hardware ID

@@ -31,6 +31,7 @@ struct Program : Frame {
     int32_t ctrlHeld = 0;            // 1 while the CTRL key is down
     int32_t projectIndex = -1;       // the project name the last version comparison found
     AllowedSteps allowedSteps;       // what the last connection allows, drawn on the step buttons
+    bool unitHandedBack = false;     // the last update's hand-back found the unit in its application firmware
     AlarmBlinkPhase alarmBlinkPhase = AlarmBlinkPhase::SkyBlue;
     bool startupRunActive = false;   // a start-up sequencer run is in progress
     int handlerDepth = 0;            // window handlers running now, nested through waits

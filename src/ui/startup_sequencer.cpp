@@ -38,9 +38,12 @@ private:
 void RunSteps(Program& program) {
     program.session.connectionState = ConnectionState::NeverConnected;
     program.session.readFlashEcho = ReadFlashEcho::Unknown;
+    // The run begins anew: no outcome yet, and none of the last unit's facts.
     program.exitCode = exit_codes::kEndedBeforeResult;
+    program.report.BeginUnit();
     // An image is armed only by the run that chooses it.
     program.imageStream.bytes.clear();
+    program.report.image.reset();
     program.host.clock.Sleep(kStartPauseMs);
     ReadAllSettings(program);
     if (program.settings.KillTask == 1) program.host.system.LaunchProgram(kTaskKill, kTaskKillParameters);

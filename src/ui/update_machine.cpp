@@ -1,6 +1,5 @@
 #include "ui/update_machine.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +49,14 @@ void StartSearch(Program& program) {
     program.autoState = AutoState::WaitForDevice;
 }
 
+// The unit taken up has no outcome yet: the last one's does not speak for
+// it, nor do that unit's facts in the run report. A start-up re-run since
+// the last outcome has begun the unit's facts already, and noted some.
+void TakeUpUnit(Program& program) {
+    if (program.exitCode != exit_codes::kEndedBeforeResult) program.report.BeginUnit();
+    program.exitCode = exit_codes::kEndedBeforeResult;
+}
+
 // In docking mode, a device that stays away past the half-way tick makes the
 // start-up sequencer run again: the next device may need another image.
 void WaitForDevice(Program& program) {
@@ -82,8 +89,7 @@ void WaitForDevice(Program& program) {
         }
         if (program.autoState == AutoState::EnterFlashMode || program.autoState == AutoState::Update) {
             EndStep(program, ReportStep::Search, true);
-            // The unit taken up has no outcome yet: the last one's does not speak for it.
-            if (Docking(program)) program.exitCode = exit_codes::kEndedBeforeResult;
+            if (Docking(program)) TakeUpUnit(program);
         }
     }
     // A device found in this very tick is not disconnected again: the next
@@ -124,14 +130,31 @@ void WaitForFlashMode(Program& program) {
 // another is the next unit, swapped in while the update finished (its waits
 // hide the gap between the two): it is taken up as a unit docked after a gap
 // would be. Verify-only and erase-only runs leave no version to ask for.
-bool AnotherUnitDocked(Program& program) {
+// The read has one try per chunk: 101 tries would hold the window about
+// 101 s on a unit pulled off during it, which a failed transfer shows has
+// left. An answer refused as another request's says nothing of the unit:
+// the next tick asks again.
+bool OtherVersionDocked(Program& program) {
     const std::vector<uint8_t>& image = program.imageStream.bytes;
     if (program.exitCode != exit_codes::kSuccess || program.runtime.SwitchMode != 0 ||
         !program.allowedSteps.SayApplicationMode() || image.size() < kOemVersionOffset + kOemVersionLength)
         return false;
     const VersionBuffer written = OemVersionField(image);
-    const std::optional<std::string> docked = ReadDeviceVersionText(program);
-    return docked && *docked != reinterpret_cast<const char*>(written.data());
+    const QuickVersionRead docked = ReadDeviceVersionTextOnce(program);
+    switch (docked.end) {
+        case MemoryRead::Read: return docked.text != reinterpret_cast<const char*>(written.data());
+        case MemoryRead::TransferFailed: return true;
+        case MemoryRead::AnswerRefused: return false;
+    }
+    return false;
+}
+
+// Whether the unit updated last is no longer the one on the dock. A unit the
+// hand-back brought back in its application firmware does not go into flash
+// mode by itself: a device in flash mode is another one.
+bool UnitSwapped(Program& program) {
+    if (program.unitHandedBack && program.allowedSteps.SayFlashMode()) return true;
+    return OtherVersionDocked(program);
 }
 
 // The device is still there while it allows any step, or while it answers
@@ -143,9 +166,10 @@ void WaitForRemoval(Program& program) {
     DrawAllowedSteps(form, program.allowedSteps);
     const ConnectOutcome outcome = ConnectApplication(program);
     const bool present = program.allowedSteps.Any() || outcome != ConnectOutcome::NotConnected;
-    if (present && !(Docking(program) && AnotherUnitDocked(program))) return;
+    if (present && !(Docking(program) && UnitSwapped(program))) return;
     program.autoState = AutoState::StartSearch;
     program.stateCount = 0;
+    program.unitHandedBack = false;
     ResetMessageStyle(program);
     form.Label2.caption.clear();
 }
@@ -164,6 +188,7 @@ void Update(Program& program) {
     ShowStepPicture(program, 2);
     program.form.Label2.caption.clear();
     RunUpdateProcedure(program);
+    program.unitHandedBack = program.session.connectionState == ConnectionState::Application;
     if (program.exitCode == exit_codes::kUpdateFailed) SetTimerEnabled(program, kAlarmBlinkTimer, true);
     if (program.exitCode == 0) {
         ShowOnly(program, "Instructions:");

@@ -31,6 +31,9 @@ public:
             return Fail(at, "has the wrong type: " + value.dump());
         if (schema.contains("enum") && std::find(schema["enum"].begin(), schema["enum"].end(), value) == schema["enum"].end())
             Fail(at, "is not one of " + schema["enum"].dump() + ": " + value.dump());
+        if (schema.contains("const") && schema["const"] != value)
+            Fail(at, "is not " + schema["const"].dump() + ": " + value.dump());
+        if (schema.contains("if")) CheckConditional(schema, value, at);
         if (value.is_number()) CheckNumber(schema, value, at);
         if (value.is_string() && schema.contains("pattern") &&
             !std::regex_search(value.get<std::string>(), std::regex(schema["pattern"].get<std::string>())))
@@ -63,6 +66,14 @@ private:
             Fail(at, "is below " + schema["minimum"].dump());
         if (schema.contains("maximum") && number > schema["maximum"].get<double>())
             Fail(at, "is above " + schema["maximum"].dump());
+    }
+
+    // "then" applies where the instance passes "if", "else" where it does not.
+    void CheckConditional(const json& schema, const json& value, const std::string& at) {
+        Checker condition(root_);
+        condition.Check(schema["if"], value, at);
+        const char* branch = condition.violations.empty() ? "then" : "else";
+        if (schema.contains(branch)) Check(schema[branch], value, at);
     }
 
     void CheckObject(const json& schema, const json& value, const std::string& at) {

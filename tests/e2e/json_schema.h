@@ -1,7 +1,7 @@
 // Checks a JSON document against a JSON Schema, in the part of the language
-// the run report's schema uses: type (one or a list), enum, required,
+// the run report's schema uses: type (one or a list), enum, const, required,
 // properties, additionalProperties (false or a schema), items, minimum,
-// maximum, pattern, and $ref to "#/$defs/...". Keywords for another type
+// maximum, pattern, if/then/else, and $ref to "#/$defs/...". Keywords for another type
 // than the instance's are ignored, as the language says.
 #pragma once
 

@@ -4,17 +4,25 @@
 // that brings two units holding different versions.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e/e2e_images.h"
 #include "e2e/e2e_run.h"
+#include "e2e/json_schema.h"
 
 namespace nuv::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+const nlohmann::json& ReportSchema() {
+    static const nlohmann::json schema = nlohmann::json::parse(std::ifstream(NUV_REPORT_SCHEMA));
+    return schema;
+}
 
 TEST(UnattendedSequence, UpdateCutOffByUnpluggingIsFinishedByTheNextRun) {
     E2eRun run;
@@ -219,6 +227,54 @@ TEST(UnattendedSequence, AUnitSwappedWhileTheUpdateFinishedIsUpdatedToo) {
     EXPECT_EQ(run.folder.Read(logs[1]), "New OEM Version: SH1.10\n\r\nOld OEM Version: SH1.06\n\r\nSuccess\r\n");
     EXPECT_EQ(run.Read("hub/unit1.img") == Patched(unit1, {Written(image)}), true) << "unit 1 updated";
     EXPECT_EQ(run.Read("hub/unit2.img") == Patched(unit2, {Written(image)}), true) << "unit 2 updated";
+}
+
+// Docking: the run report speaks for the last unit taken up. When the
+// second unit fails, nothing of the first (its version before and after, its
+// FWVer, its result log) stands beside the 16, whether the unit was taken up
+// at once or after a start-up re-run (a unit docked after the machine's
+// search waits for the half-way tick's re-run).
+TEST(UnattendedSequence, TheReportOfADockedUnitThatFailsHoldsNothingOfTheUnitBefore) {
+    const struct {
+        const char* name;
+        const char* gap;
+        bool rerun;   // the search of the second unit began again with a re-run
+    } cases[] = {
+        // Docked before the machine searches again.
+        {"taken up at once", "DOCKNEXTAFTER=300\n", false},
+        {"after a start-up re-run", "DOCKNEXTAFTER=3000\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2eRun run;
+        const Bytes image = Firmware("SH1.10");
+        run.Write("DRAV.ini", "[DEVICE]\nDOCKINGBURN=1\n");
+        run.Write("fw.bin", image);
+        // The second unit's page at 0x3000 does not take: its compare fails.
+        DockTwoUnits(run, OldFlash(image, "SH1.05"), OldFlash(image, "SH1.06"),
+                     "DOCKREMOVEAFTER=5000\n" + std::string(c.gap), "STUCKPAGES=0x3000\n");
+
+        const ProgramRun result = run.Run({"--report=" + run.folder.Path("report.json")}, RunEnding::AtEndAfter);
+
+        ASSERT_TRUE(result.started) << result.standardError;
+        EXPECT_EQ(result.exitCode, 16u) << result.standardError;
+        const std::vector<std::string> logs = run.ResultLogs();
+        ASSERT_EQ(logs.size(), 2u);
+        EXPECT_EQ(run.VersionRecord(), "SH1.10") << "the first unit's, written in its turn";
+        const nlohmann::json report = nlohmann::json::parse(run.folder.Read("report.json"));
+        EXPECT_EQ(SchemaViolations(ReportSchema(), report), std::vector<std::string>{}) << report.dump(2);
+        EXPECT_EQ(report["outcome"]["exitCode"], 16);
+        EXPECT_EQ(report["device"]["versionBefore"], "SH1.06");
+        EXPECT_EQ(report["device"]["versionAfter"], nullptr);
+        EXPECT_EQ(report["versionRecord"], (nlohmann::json{{"written", false}, {"value", nullptr}}));
+        EXPECT_EQ(report["resultLog"]["written"], true);
+        const std::string logPath = report["resultLog"]["path"];
+        EXPECT_EQ(logPath.substr(logPath.size() - logs[1].size()), logs[1]) << "the second unit's";
+        EXPECT_EQ(report["image"]["versionText"], "SH1.10");
+        const nlohmann::json& search = report["steps"][0];
+        ASSERT_EQ(search["step"], "search");
+        EXPECT_EQ(search["failures"] > 0, c.rerun) << search.dump();
+    }
 }
 
 // A docking re-run that chooses a 1 KB parameter image for the next unit

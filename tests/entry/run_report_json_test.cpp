@@ -44,6 +44,8 @@ TEST(RunReportSchema, CatchesAReportThatBreaksIt) {
         {"/steps/0", json{{"step", "flash"}, {"attempts", 1}, {"failures", 0}, {"durationMs", 0}}, false},
         {"/resultLog/unexpected", true, false},
         {"/transfers", nullptr, true},
+        {"/transfers/refusedAnswers", -1, false},
+        {"/versionRecord/value", "SH1.10", false},   // a value never written
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pointer);
@@ -54,6 +56,41 @@ TEST(RunReportSchema, CatchesAReportThatBreaksIt) {
         else
             broken[at] = c.value;
         EXPECT_FALSE(testing::SchemaViolations(schema, broken).empty()) << broken.dump();
+    }
+}
+
+// The report says only what happened: a version record's value only when it
+// was written, a version before the update only when it was read (an empty
+// one is an erased device's), and the answers the reads refused.
+TEST(RunReport, SaysOnlyWhatHappened) {
+    const struct {
+        const char* name;
+        const char* record;          // the value the run tried to write to FWVer; null: none
+        bool recordWritten;
+        const char* versionBefore;   // null: not read
+        uint64_t refusedAnswers;
+        bool valueShown;
+    } cases[] = {
+        {"written", "SH1.10", true, "SH1.05", 0, true},
+        {"write failed", "SH1.10", false, "SH1.05", 0, false},
+        {"erased device", nullptr, false, "", 0, false},
+        {"version read failed", nullptr, false, nullptr, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::SimProgram p({"/S"});
+        RunReport& report = p.program.report;
+        if (c.record != nullptr) report.versionRecord = c.record;
+        report.versionRecordWritten = c.recordWritten;
+        if (c.versionBefore != nullptr) report.device.versionBefore = c.versionBefore;
+        report.refusedAnswers = c.refusedAnswers;
+        const json document = json::parse(RunReportDocument(p.program, 0));
+        EXPECT_EQ(document["versionRecord"]["written"], c.recordWritten);
+        EXPECT_EQ(document["versionRecord"]["value"], c.valueShown ? json(c.record) : json(nullptr));
+        EXPECT_EQ(document["device"]["versionBefore"],
+                  c.versionBefore != nullptr ? json(c.versionBefore) : json(nullptr));
+        EXPECT_EQ(document["transfers"]["refusedAnswers"], c.refusedAnswers);
+        EXPECT_EQ(testing::SchemaViolations(Schema(), document), std::vector<std::string>{});
     }
 }
 

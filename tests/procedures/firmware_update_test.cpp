@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "procedures/firmware_images.h"
 #include "procedures/procedure_rig.h"
+#include "protocol/chip_identification.h"
+#include "protocol/family_traits.h"
 #include "wire/wire_format.h"
 
 namespace nuv {
@@ -115,6 +118,38 @@ TEST(FirmwareUpdate, EachFamilyIsWrittenVerifiedAndHandedBack) {
         EXPECT_EQ(rig.session.connectionState, ConnectionState::Application);
         EXPECT_EQ(rig.Count(wire::kFinishFlash), 1u);
         EXPECT_FALSE(rig.context.active);
+        // The identification is confirmed (two reads that agree) only where the
+        // class chooses the row; the report has the class for every family.
+        EXPECT_EQ(rig.Count(wire::kReadMemoryHigh), ChipClassMatters(c.family) ? 2u : 1u);
+        const auto& id = c.identification;
+        EXPECT_EQ(rig.frame.report.device.chipClass, ChipClassOf(id[0], id[1], id[2]));
+    }
+}
+
+// The report's version before the update is the one read, and none when that
+// read failed all its tries: an empty text would pass for an erased field.
+TEST(FirmwareUpdate, NotesTheVersionBeforeOnlyWhenItWasRead) {
+    const struct {
+        const char* rule;   // empty: none
+        std::optional<std::string> versionBefore;
+    } cases[] = {
+        {"", "OEM-OLD"},
+        {"READFLASH @0x3100 #1 FAIL", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const Bytes image = FirmwareImage(129024);
+        sim::HubConfig config = FlashModeHub(Family::Default, OldFlash(image));
+        if (*c.rule != '\0') config.faults.requestRules.push_back(testing::Rule(c.rule));
+        ProcedureRig rig(config);
+        rig.ConnectFlash(kDefault);
+        rig.image.bytes = image;
+        rig.frame.report.device.versionBefore = "a unit before";
+
+        FirmwareUpdate(rig.context);
+
+        EXPECT_EQ(rig.frame.report.device.versionBefore, c.versionBefore);
+        EXPECT_EQ(rig.frame.exitCode, 0);
     }
 }
 

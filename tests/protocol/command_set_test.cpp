@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "protocol/application_requests.h"
@@ -13,6 +14,7 @@
 #include "protocol/memory_reads.h"
 #include "protocol/protocol_rig.h"
 #include "protocol/request_route.h"
+#include "sim/request_rules.h"
 
 namespace nuv {
 namespace {
@@ -273,6 +275,7 @@ TEST(ReadMemoryBlock, OneBudgetOf101FailedTriesServesTheWholeBlock) {
         uint8_t destination[20];
         EXPECT_FALSE(ReadMemoryBlock(rig.session, 0x3100, 20, destination));
         EXPECT_EQ(rig.hub.traffic().Successful(Direction::Set).size(), 60u + 1u + 41u);
+        EXPECT_EQ(rig.session.report.refusedAnswers, 101u);   // the run report counts each
     }
     {
         ConnectedRig rig(HubMode::Application);
@@ -282,6 +285,43 @@ TEST(ReadMemoryBlock, OneBudgetOf101FailedTriesServesTheWholeBlock) {
         EXPECT_TRUE(ReadMemoryBlock(rig.session, 0x3100, 20, destination));
         EXPECT_EQ(rig.hub.traffic().Successful(Direction::Set).size(), 102u);
     }
+}
+
+// One try per chunk: the first chunk that fails ends the block, and says
+// whether a transfer failed (a device going away costs one transfer's
+// attempts, about a second) or an answer was refused.
+TEST(ReadMemoryBlock, OnceEndsAtTheFirstFailedChunkAndSaysHow) {
+    const struct {
+        const char* rule;       // on the second chunk; empty: none
+        MemoryRead end;
+        size_t requests;        // reports the device took
+        uint32_t elapsedMs;
+        uint64_t refused;
+    } cases[] = {
+        {"", MemoryRead::Read, 4, 0, 0},
+        {"READMEMORY @0x310A WRONG", MemoryRead::AnswerRefused, 2, 0, 1},
+        {"READMEMORY @0x310A UNPLUG", MemoryRead::TransferFailed, 1, 10 * 100, 0},   // pulled off during it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        ConnectedRig rig(HubMode::Application, [&](sim::HubConfig& h) {
+            sim::RequestRule rule;
+            std::string why;
+            if (*c.rule != '\0') {
+                ASSERT_TRUE(sim::ParseRequestRule(c.rule, rule, why)) << why;
+                h.faults.requestRules.push_back(rule);
+            }
+        });
+        uint8_t destination[32];
+        EXPECT_EQ(ReadMemoryBlockOnce(rig.session, 0x3100, 32, destination), c.end);
+        EXPECT_EQ(rig.hub.traffic().Successful(Direction::Set).size(), c.requests);
+        EXPECT_EQ(rig.elapsed(), c.elapsedMs);
+        EXPECT_EQ(rig.session.report.refusedAnswers, c.refused);
+    }
+    ProtocolRig unconnected;
+    uint8_t destination[4];
+    EXPECT_EQ(ReadMemoryBlockOnce(unconnected.session, 0x3100, 4, destination), MemoryRead::TransferFailed);
+    EXPECT_TRUE(unconnected.traffic().empty());
 }
 
 TEST(ReadParameterByte, WrongEchoEveryTimeGivesUpAfter101Tries) {

@@ -63,11 +63,13 @@ TEST(StaleFlashReads, RefusedAndRetriedOnlyWhereTheDeviceRepeatsTheRequest) {
         size_t exchanges;
         uint32_t pausedMs;         // 100 ms before each new try, as after a failed transfer
         size_t refusedLines;
+        uint64_t refused;          // the run report's count, the first read's included
     } cases[] = {
-        {"repeats, one stale answer", true, "READFLASH #2 STALE", true, kAt2400, 2, 100, 1},
-        {"repeats, only stale answers", true, "READFLASH #2- STALE", false, kUntouched, 10, 900, 10},
-        {"repeats, wrong address", true, "READFLASH #2 WRONG", true, kAt2400, 2, 100, 1},
-        {"does not repeat, stale answer", false, "READFLASH @0x2400 STALE", true, kAt2000, 1, 0, 0},
+        {"repeats, one stale answer", true, "READFLASH #2 STALE", true, kAt2400, 2, 100, 1, 1},
+        {"repeats, only stale answers", true, "READFLASH #2- STALE", false, kUntouched, 10, 900, 10, 10},
+        {"repeats, wrong address", true, "READFLASH #2 WRONG", true, kAt2400, 2, 100, 1, 1},
+        // Its first read refused nine answers before the tenth showed it never repeats.
+        {"does not repeat, stale answer", false, "READFLASH @0x2400 STALE", true, kAt2000, 1, 0, 0, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,6 +80,7 @@ TEST(StaleFlashReads, RefusedAndRetriedOnlyWhereTheDeviceRepeatsTheRequest) {
         EXPECT_EQ(rig.Exchanges(), c.exchanges);
         EXPECT_EQ(rig.now() - rig.start, c.pausedMs);
         EXPECT_EQ(rig.CountTrace(kRefused), c.refusedLines);
+        EXPECT_EQ(rig.session.report.refusedAnswers, c.refused);
         EXPECT_EQ(rig.CountTrace("ReadFlash answers do not repeat the request"), c.repeatsRequest ? 0u : 1u);
     }
 }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "procedures/procedure_completion.h"
+#include "sim/request_rules.h"
 #include "ui/procedure_fakes.h"
 #include "ui/sequencer_rig.h"
 #include "wire/wire_format.h"
@@ -180,6 +185,119 @@ TEST(UpdateMachine, DockingTakesUnitAfterUnit) {
         if (c.exitCode == 35) {
             EXPECT_TRUE(r.program.imageStream.bytes.empty());
         }
+    }
+}
+
+// Docking with a procedure that succeeds and, unless told, hands the unit
+// back as the real one does: the unit on the dock in its application
+// firmware, holding the image's version.
+struct HandedBackDock {
+    explicit HandedBackDock(sim::HubConfig firstUnit, bool handBack = true) : fakes(r.program) {
+        r.Config("[DEVICE]\nDOCKINGBURN=1\n");
+        r.Image("fw.bin", FirmwareImage("ABC1.10"));
+        device = r.hub.AddDevice(std::move(firstUnit));
+        fakes.unitNow = [this] { return r.hub.device(device).unit(); };
+        fakes.during = [this, handBack](ProcedureContext& context) {
+            if (handBack) ReturnToApplication(context);
+            if (afterHandBack) afterHandBack(context);
+            procedureEndedAt = r.now();
+        };
+    }
+    // The update machine's states as it took them, one per change, from the first update on.
+    void RunUntil(uint32_t tick) {
+        r.StartAndRunSequencer();
+        while (r.now() < tick) {
+            r.RunUntil(r.now() + 50);
+            if (procedureEndedAt != 0 && (states.empty() || states.back().state != r.program.autoState))
+                states.push_back({r.program.autoState, r.now()});
+        }
+    }
+    std::vector<int> UpdatedUnits() const {
+        std::vector<int> units;
+        for (const auto& call : fakes.firmwareUpdates) units.push_back(call.unit);
+        return units;
+    }
+
+    struct StateAt {
+        AutoState state;
+        uint32_t tick;
+    };
+    SequencerRig r;
+    FakeProcedures fakes;
+    int device = 0;
+    uint32_t procedureEndedAt = 0;
+    std::function<void(ProcedureContext&)> afterHandBack;
+    std::vector<StateAt> states;
+};
+
+sim::RequestRule RuleOf(const std::string& text) {
+    sim::RequestRule rule;
+    std::string why;
+    EXPECT_TRUE(sim::ParseRequestRule(text, rule, why)) << why;
+    return rule;
+}
+
+// State 5 asks the unit back in its application firmware for its version.
+// A unit pulled off during that read fails a transfer: it has left, which
+// the machine sees in about a second (one transfer's attempts), not after
+// 101 tries of about a second each.
+TEST(UpdateMachine, DockingTakesAUnitPulledOffDuringTheVersionReadAsGone) {
+    sim::HubConfig unit = DeviceWithVersion("ABC1.10");
+    // The second chunk of the version text: no version is read before state 5.
+    unit.faults.requestRules.push_back(RuleOf("READMEMORY @0x310A #1 UNPLUG"));
+    HandedBackDock dock(unit);
+    dock.RunUntil(20000);
+
+    uint32_t pulledAt = 0;
+    for (const sim::TrafficEntry& e : dock.r.hub.traffic().Entries()) {
+        if (e.payload(0) != wire::kReadMemory) continue;
+        EXPECT_GE(e.tick, dock.procedureEndedAt) << "a memory read before state 5";
+        if (pulledAt == 0 && !e.ok) pulledAt = e.tick;
+    }
+    ASSERT_NE(pulledAt, 0u) << "pulled off during the version read";
+    const auto gone = std::find_if(dock.states.begin(), dock.states.end(),
+                                   [](const auto& s) { return s.state == AutoState::StartSearch; });
+    ASSERT_NE(gone, dock.states.end());
+    EXPECT_LE(gone->tick - pulledAt, 1500u);
+    EXPECT_EQ(dock.UpdatedUnits(), std::vector<int>{0});
+}
+
+// A unit the hand-back brought back in its application firmware does not go
+// into flash mode by itself: a device in flash mode on the dock in state 5
+// is another unit, swapped in while the update finished, and it is updated.
+// A unit that never came back (left in flash mode) is the same one.
+TEST(UpdateMachine, DockingTakesAFlashModeDeviceAfterAnApplicationHandBackAsAnotherUnit) {
+    const struct {
+        const char* name;
+        bool handBack;
+        bool swapped;
+        std::vector<int> updatedUnits;
+    } cases[] = {
+        {"swapped for a unit in flash mode", true, true, {0, 1}},
+        {"the same unit, back in its application firmware", true, false, {0}},
+        {"the same unit, never handed back: in flash mode", false, false, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::HubConfig first = DeviceWithVersion("ABC1.10");
+        if (c.swapped) {
+            first.faults.dockUnits = 2;
+            first.faults.dockRemoveAfterMs = 6000;   // after the hand-back found it
+            first.faults.dockNextAfterMs = 500;
+            // The fake writes nothing: the unit holds the image's version already.
+            sim::HubConfig second = DeviceWithVersion("ABC1.10", sim::Family::Default, sim::HubMode::Flash);
+            first.otherUnits.push_back({2, std::make_shared<const sim::HubConfig>(second)});
+        }
+        HandedBackDock dock(first, c.handBack);
+        // The end of a real update waits too (its success shown, a pause): the swap falls inside it.
+        dock.afterHandBack = [&c](ProcedureContext& context) {
+            EXPECT_EQ(context.session.connectionState == ConnectionState::Application, c.handBack);
+            context.session.clock.Sleep(3000);
+        };
+        dock.RunUntil(60000);
+
+        EXPECT_EQ(dock.UpdatedUnits(), c.updatedUnits);
+        EXPECT_EQ(dock.r.program.autoState, AutoState::WaitForRemoval);
     }
 }
 
