@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ struct RunReport {
     bool resultLogWritten = false;
     std::optional<std::string> versionRecord;      // the value written to FWVer
     bool versionRecordWritten = false;
+    // Set only in a run that a record answers (a replay): the most any call
+    // came later than recorded so far, read when the report is written.
+    std::function<uint32_t()> replayMaxLatenessMs;
 
     void BeginStep(ReportStep step, uint32_t tick);
     // A step that was not begun is not counted.

@@ -157,6 +157,7 @@ std::string RunReportDocument(Program& program, uint32_t processExitCode) {
     document["transfers"] = TransfersJson(report);
     document["resultLog"] = {{"path", OrNull(report.resultLogPath)}, {"written", report.resultLogWritten}};
     document["versionRecord"] = {{"written", report.versionRecordWritten}, {"value", OrNull(report.versionRecord)}};
+    if (report.replayMaxLatenessMs) document["replay"] = {{"maxLatenessMs", report.replayMaxLatenessMs()}};
     return Text(document);
 }
 
