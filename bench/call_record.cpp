@@ -90,7 +90,7 @@ int main() {
     double bare = 0, recorded = 0;
     for (int round = 0; round < 3; ++round) {
         bare += ReportsCpu(instant);
-        sim::CallRecordWriter writer(dir + "reports.txt", clock, errors);
+        sim::CallRecordWriter writer(dir + "reports.txt", clock, sim::RecordClock::Virtual, errors);
         writer.Open();
         sim::RecordingHidServices recording(instant, writer);
         recorded += ReportsCpu(recording);
@@ -109,7 +109,8 @@ int main() {
         start = CpuSeconds();
         int code = 0;
         {
-            sim::CallRecordWriter writer(recordPath, update.rig.virtualHost.clock, errors);
+            sim::CallRecordWriter writer(recordPath, update.rig.virtualHost.clock, sim::RecordClock::Virtual,
+                                         errors);
             writer.Open();
             sim::RecordingServices recording(update.rig.hub.services(), writer);
             update.rig.AnswerWith(recording.services());

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -67,6 +68,9 @@ struct RunReport {
     bool resultLogWritten = false;
     std::optional<std::string> versionRecord;      // the value written to FWVer
     bool versionRecordWritten = false;
+    // Set only in a run that a record answers (a replay): the most any call
+    // came later than recorded so far, read when the report is written.
+    std::function<uint32_t()> replayMaxLatenessMs;
 
     // A unit's own facts start afresh when the run begins anew for a unit (a
     // start-up run, a docked unit taken up), as its exit code does: no unit's

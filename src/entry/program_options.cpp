@@ -76,8 +76,9 @@ uint32_t RunOnVirtualTime(NativeHost& native, std::vector<std::string> args, con
     // As a service stop or Ctrl+C would arrive at a real run.
     for (const uint32_t at : description.closeAtMs)
         rig.virtualHost.loop.ScheduleInput(rig.virtualHost.clock.TickCount() + at, {EventKind::CloseRequest, 0, "", 0});
-    RunRecord record(recordFile, host, errors);
+    RunRecord record(recordFile, host, sim::RecordClock::Virtual, errors);
     Program program(record.host());
+    if (replay) program.report.replayMaxLatenessMs = [&replay] { return replay->replay().maxLatenessMs(); };
     SimulatedRunEnd end = RunOnVirtualClock(program, rig.virtualHost.loop, description.endAfterMs);
     if (replay) end = EndOfReplay(program, replay->replay(), std::move(end));
     record.Finish();

@@ -43,8 +43,8 @@ Host WithDevices(const Host& host, DeviceServices devices, WindowView* window) {
 }  // namespace
 
 struct RunRecord::Parts {
-    Parts(const std::string& path, const Host& host, std::ostream& errors)
-        : writer(path, host.clock, errors), recording(host.devices, writer) {
+    Parts(const std::string& path, const Host& host, sim::RecordClock clock, std::ostream& errors)
+        : writer(path, host.clock, clock, errors), recording(host.devices, writer) {
         writer.Open();
         if (host.window != nullptr) window = std::make_unique<SessionEndFlush>(*host.window, writer);
     }
@@ -53,8 +53,8 @@ struct RunRecord::Parts {
     std::unique_ptr<SessionEndFlush> window;
 };
 
-RunRecord::RunRecord(const std::string& path, const Host& host, std::ostream& errors)
-    : parts_(path.empty() ? nullptr : std::make_unique<Parts>(path, host, errors)),
+RunRecord::RunRecord(const std::string& path, const Host& host, sim::RecordClock clock, std::ostream& errors)
+    : parts_(path.empty() ? nullptr : std::make_unique<Parts>(path, host, clock, errors)),
       host_(parts_ ? WithDevices(host, parts_->recording.services(), parts_->window.get()) : host) {}
 
 RunRecord::~RunRecord() { Finish(); }
@@ -65,7 +65,7 @@ void RunRecord::Finish() {
 
 uint32_t RunOnNativeHostRecorded(NativeHost& native, const std::string& recordPath, std::ostream& errors) {
     if (recordPath.empty()) return RunOnNativeHost(native);
-    RunRecord record(recordPath, native.host(), errors);
+    RunRecord record(recordPath, native.host(), sim::RecordClock::Real, errors);
     const uint32_t code = RunOnNativeHost(native, record.host());
     record.Finish();
     return code;

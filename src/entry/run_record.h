@@ -9,13 +9,15 @@
 #include <string>
 
 #include "platform/native_host.h"
+#include "sim/call_record.h"
 
 namespace nuv {
 
 class RunRecord {
 public:
-    // Records the host's device services on its clock; an empty path records nothing.
-    RunRecord(const std::string& path, const Host& host, std::ostream& errors);
+    // Records the host's device services on its clock, whose kind the record
+    // says; an empty path records nothing.
+    RunRecord(const std::string& path, const Host& host, sim::RecordClock clock, std::ostream& errors);
     ~RunRecord();
     RunRecord(const RunRecord&) = delete;
     RunRecord& operator=(const RunRecord&) = delete;

@@ -159,6 +159,7 @@ std::string RunReportDocument(Program& program, uint32_t processExitCode) {
     // A value that never reached the record is no value of it.
     const Json recorded = report.versionRecordWritten ? OrNull(report.versionRecord) : Json(nullptr);
     document["versionRecord"] = {{"written", report.versionRecordWritten}, {"value", recorded}};
+    if (report.replayMaxLatenessMs) document["replay"] = {{"maxLatenessMs", report.replayMaxLatenessMs()}};
     return Text(document);
 }
 

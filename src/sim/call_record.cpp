@@ -13,6 +13,8 @@ namespace nuv::sim {
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
+// After START in a record whose ticks come from a virtual clock.
+constexpr const char* kVirtualClockWord = "virtual-time";
 
 bool Escaped(unsigned char c) { return c <= 0x20 || c >= 0x7F || c == '"' || c == '%'; }
 
@@ -84,6 +86,13 @@ bool ParseNumber(std::string_view word, uint64_t& value) {
     }
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
     return error == std::errc() && end == word.data() + word.size() && !word.empty();
+}
+
+// A call's duration: decimal milliseconds above 0, as the recording writes them.
+bool ParseTook(std::string_view word, uint32_t& took) {
+    if (word.empty() || word[0] < '1' || word[0] > '9') return false;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), took);
+    return error == std::errc() && end == word.data() + word.size();
 }
 
 int HexDigit(char c) {
@@ -231,10 +240,10 @@ CallText& CallText::Error(uint32_t error) {
     return *this;
 }
 
-std::string FormatStartLine(uint32_t tick) {
+std::string FormatStartLine(uint32_t tick, RecordClock clock) {
     std::string line;
     AppendTick(line, tick);
-    return line + " START";
+    return line + (clock == RecordClock::Virtual ? " START " + std::string(kVirtualClockWord) : " START");
 }
 
 std::string FormatEndLine(uint32_t tick) {
@@ -243,8 +252,13 @@ std::string FormatEndLine(uint32_t tick) {
     return line + " END";
 }
 
-void AppendCallLine(std::string& out, uint32_t tick, const std::string& callAndResults) {
+void AppendCallLine(std::string& out, uint32_t tick, uint32_t tookMs, const std::string& callAndResults) {
     AppendTick(out, tick);
+    if (tookMs != 0) {
+        char digits[16];
+        out += " +";
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, tookMs).ptr);
+    }
     out += ' ';
     out += callAndResults;
 }
@@ -268,9 +282,10 @@ bool ParseCallRecord(const std::string& text, CallRecord& record, std::string& e
             tick > UINT32_MAX || (line[first] == '0' && space - first > 1)) {
             return Fail(error, number, "does not begin with a tick");
         }
-        const std::string_view rest = line.substr(space + 1);
-        if (rest == "START" && !started) {
+        std::string_view rest = line.substr(space + 1);
+        if ((rest == "START" || rest == std::string("START ") + kVirtualClockWord) && !started) {
             read.startTick = static_cast<uint32_t>(tick);
+            read.clock = rest == "START" ? RecordClock::Real : RecordClock::Virtual;
             started = true;
             continue;
         }
@@ -279,6 +294,16 @@ bool ParseCallRecord(const std::string& text, CallRecord& record, std::string& e
             read.complete = true;
             continue;
         }
+        uint32_t took = 0;
+        if (!rest.empty() && rest[0] == '+') {
+            const size_t end = rest.find(' ');
+            if (!ParseTook(rest.substr(1, end == std::string_view::npos ? rest.size() : end - 1), took))
+                return Fail(error, number, "has no milliseconds after its \"+\"");
+            // Ticks wrap: the distance from START is taken on the counter.
+            if (took > static_cast<uint32_t>(tick) - read.startTick)
+                return Fail(error, number, "has a call made before the START line");
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
         const size_t equals = rest.find(" =");
         const Shape* shape = ShapeOf(rest);
         if (shape == nullptr) return Fail(error, number, "is no call of the device services");
@@ -286,6 +311,7 @@ bool ParseCallRecord(const std::string& text, CallRecord& record, std::string& e
             return Fail(error, number, "has no \" = \" before its results");
         RecordedCall call;
         call.tick = static_cast<uint32_t>(tick);
+        call.tookMs = took;
         call.call.assign(rest.substr(0, equals));
         call.line = number;
         if (!ParseAnswer(*shape, rest.substr(equals + 2), call.answer))

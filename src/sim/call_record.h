@@ -50,14 +50,22 @@ struct RecordedAnswer {
 
 struct RecordedCall {
     uint32_t tick = 0;       // when the call returned
+    uint32_t tookMs = 0;     // how long before that it was made
     std::string call;        // "hid SetFeature 4103 64 5A ..."
     RecordedAnswer answer;
     size_t line = 0;         // in the file, from 1
     bool operator==(const RecordedCall&) const = default;
 };
 
+// The clock a record's ticks come from. A virtual clock is exact: a replay
+// of an unchanged program makes every call at its recorded tick. A real one
+// counts in the steps of the system's tick, and the recorded host spent time
+// of its own between calls that a replay on virtual time does not.
+enum class RecordClock { Real, Virtual };
+
 struct CallRecord {
     uint32_t startTick = 0;              // when recording began
+    RecordClock clock = RecordClock::Real;
     std::vector<RecordedCall> calls;
     bool complete = false;               // it has its END line
     bool operator==(const CallRecord&) const = default;
@@ -65,10 +73,11 @@ struct CallRecord {
 
 // The record's first lines and the marks around the calls.
 inline constexpr const char* kCallRecordHeader = "; NUVDravFlasher device-services record 1";
-std::string FormatStartLine(uint32_t tick);
+std::string FormatStartLine(uint32_t tick, RecordClock clock);
 std::string FormatEndLine(uint32_t tick);
-// "<tick> <call> = <results>" without the line end.
-void AppendCallLine(std::string& out, uint32_t tick, const std::string& callAndResults);
+// "<tick> <call> = <results>" without the line end, with "+<took>" after the
+// tick for a call that took time.
+void AppendCallLine(std::string& out, uint32_t tick, uint32_t tookMs, const std::string& callAndResults);
 
 // Reads a whole record; false with one line (naming the line number) for
 // anything that is not a record as the recording writes it.

@@ -8,8 +8,8 @@
 
 namespace nuv::sim {
 
-CallRecordWriter::CallRecordWriter(std::string path, Clock& clock, std::ostream& errors)
-    : path_(std::move(path)), clock_(clock), errors_(errors) {
+CallRecordWriter::CallRecordWriter(std::string path, Clock& clock, RecordClock kind, std::ostream& errors)
+    : path_(std::move(path)), clock_(clock), kind_(kind), errors_(errors) {
     buffer_.reserve(kBlockSize + 1024);
 }
 
@@ -20,14 +20,16 @@ void CallRecordWriter::Open() {
     if (!file_.is_open()) return GiveUp(errno != 0 ? std::strerror(errno) : "it cannot be opened");
     open_ = true;
     buffer_ += kCallRecordHeader;
-    buffer_ += "\n; tick at return, service, call and arguments = result, out-arguments, err=last error\n";
-    buffer_ += FormatStartLine(clock_.TickCount());
+    buffer_ += "\n; tick at return, +ms the call took, service, call and arguments = result, out-arguments, "
+               "err=last error\n";
+    buffer_ += FormatStartLine(clock_.TickCount(), kind_);
     buffer_ += '\n';
 }
 
-void CallRecordWriter::Add(const std::string& callAndResults) {
+void CallRecordWriter::Add(const std::string& callAndResults, uint32_t madeAt) {
     if (!open_) return;
-    AppendCallLine(buffer_, clock_.TickCount(), callAndResults);
+    const uint32_t now = clock_.TickCount();
+    AppendCallLine(buffer_, now, now - madeAt, callAndResults);
     buffer_ += '\n';
 }
 

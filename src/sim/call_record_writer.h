@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "sim/call_record.h"
 
 namespace nuv::sim {
 
@@ -19,15 +20,20 @@ public:
     // Held in memory before a block is written out.
     static constexpr size_t kBlockSize = size_t{1} << 16;
 
-    CallRecordWriter(std::string path, Clock& clock, std::ostream& errors);
+    // clock: whether the clock's ticks are virtual, which the record says for its replay.
+    CallRecordWriter(std::string path, Clock& clock, RecordClock kind, std::ostream& errors);
     ~CallRecordWriter() { Finish(); }
     CallRecordWriter(const CallRecordWriter&) = delete;
     CallRecordWriter& operator=(const CallRecordWriter&) = delete;
 
     // Opens the file and begins the record at the clock's tick.
     void Open();
-    // One call that returned now: its text up to and with its results.
-    void Add(const std::string& callAndResults);
+    // The clock's tick now: when a call is made.
+    uint32_t Tick() { return clock_.TickCount(); }
+    // One call made at madeAt that returned now: its text up to and with its results.
+    void Add(const std::string& callAndResults, uint32_t madeAt);
+    // One that took no time.
+    void Add(const std::string& callAndResults) { Add(callAndResults, clock_.TickCount()); }
     // Writes the held block out once it is large. Called before a call goes
     // to the services, never between a call and the reading of its error
     // number (a file write may change the system's last error).
@@ -48,6 +54,7 @@ private:
 
     std::string path_;
     Clock& clock_;
+    RecordClock kind_;
     std::ostream& errors_;
     std::ofstream file_;
     std::string buffer_;

@@ -3,27 +3,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "sim/description_keys.h"
 #include "sim/description_layout.h"
 #include "sim/description_reader.h"
 #include "sim/simulated_hub.h"
+#include "sim/whole_file.h"
 
 namespace nuv::sim {
 
 namespace {
-
-// Only a regular file is read: reading a folder throws from the stream.
-bool ReadFile(const std::string& path, std::string& content) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 bool IsAbsolute(const std::string& path) {
     return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() > 1 && path[1] == ':');
@@ -43,8 +33,12 @@ bool LoadFlash(DescriptionReader& r, const std::string& path, HubConfig& c) {
     }
     // Anything else that cannot be read is refused: the run would overwrite it at its end.
     std::string bytes;
-    if (!ReadFile(path, bytes)) return r.Refuse("FLASHFILE", "cannot be read");
-    if (bytes.size() > c.flashSize) return r.Refuse("FLASHFILE", "is larger than FLASHSIZE");
+    switch (ReadWholeFile(path, c.flashSize, bytes)) {
+        case WholeFileRead::CannotBeRead: return r.Refuse("FLASHFILE", "cannot be read");
+        case WholeFileRead::TooLarge:
+            return r.Refuse("FLASHFILE", "is larger than FLASHSIZE (" + std::to_string(c.flashSize) + " bytes)");
+        case WholeFileRead::Read: break;
+    }
     c.flash.assign(bytes.begin(), bytes.end());
     return true;
 }
@@ -98,7 +92,13 @@ private:
         const std::string what = "[SIMULATION] REPLAY=" + value + " ";
         std::string text;
         d.replayPath = Resolve(file_, value);
-        if (!ReadFile(d.replayPath, text)) return Fail(DescriptionErrorLine(file_, what + "cannot be read"));
+        switch (ReadWholeFile(d.replayPath, kReplayRecordCap, text)) {
+            case WholeFileRead::CannotBeRead: return Fail(DescriptionErrorLine(file_, what + "cannot be read"));
+            case WholeFileRead::TooLarge:
+                return Fail(DescriptionErrorLine(file_, what + "is larger than " + std::to_string(kReplayRecordCap) +
+                                                            " bytes, the most a record to replay may have"));
+            case WholeFileRead::Read: break;
+        }
         std::string why;
         if (!ParseCallRecord(text, d.replay, why))
             return Fail(DescriptionErrorLine(file_, what + "is no device-services record: " + why));
@@ -224,11 +224,13 @@ private:
 
 bool LoadHubDescription(const std::string& file, HubDescription& description, std::string& error) {
     std::string content;
-    if (!ReadFile(file, content)) {
-        error = DescriptionErrorLine(file, "cannot be read");
-        return false;
-    }
-    return ReadHubDescription(file, content, description, error);
+    const WholeFileRead read = ReadWholeFile(file, kDescriptionFileCap, content);
+    if (read == WholeFileRead::Read) return ReadHubDescription(file, content, description, error);
+    error = DescriptionErrorLine(file, read == WholeFileRead::TooLarge
+                                           ? "is larger than " + std::to_string(kDescriptionFileCap) +
+                                                 " bytes, the most a description may have"
+                                           : "cannot be read");
+    return false;
 }
 
 bool ReadHubDescription(const std::string& file, const std::string& content, HubDescription& description,

@@ -54,6 +54,11 @@ struct HubDescription {
 
 // The most memory (flash and RAM of every device and docked unit) a description may ask for.
 constexpr uint64_t kDescriptionMemoryCap = 64ull << 20;
+// The largest description file read: a description is a page of keys.
+constexpr uint64_t kDescriptionFileCap = 4ull << 20;
+// The largest record a replay reads, which it holds whole (about twice as
+// much again once parsed): some 35 whole updates, at about 1.8 MB each.
+constexpr uint64_t kReplayRecordCap = 64ull << 20;
 
 // Reads and checks the whole description, flash files included. On failure
 // error holds one line naming the file, the key and the value.

@@ -34,6 +34,7 @@ size_t ListLength(const uint8_t* buffer, uint32_t size) {
 // file write comes between a failed call and the reading of its number.
 CallText& RecordingHidServices::Start() {
     writer_.WriteOutIfFull();
+    made_ = writer_.Tick();
     return text_;
 }
 
@@ -44,7 +45,7 @@ CallText& RecordingHidServices::Results(bool failed) {
 
 void RecordingHidServices::Add(bool failed) {
     if (failed) text_.Error(error_);
-    writer_.Add(text_.text());
+    writer_.Add(text_.text(), made_);
 }
 
 uint32_t RecordingHidServices::GetLastError() {
@@ -82,7 +83,7 @@ bool RecordingHidServices::GetInterfaceDetail(DeviceInfoSet set, uint32_t member
 void RecordingHidServices::DestroyInterfaceSet(DeviceInfoSet set) {
     calls::DestroyInterfaceSet(Start(), set);
     inner_.DestroyInterfaceSet(set);
-    writer_.Add(text_.Results().text());
+    writer_.Add(text_.Results().text(), made_);
 }
 
 DeviceHandle RecordingHidServices::OpenDevice(const std::string& path) {
@@ -96,7 +97,7 @@ DeviceHandle RecordingHidServices::OpenDevice(const std::string& path) {
 void RecordingHidServices::CloseDevice(DeviceHandle handle) {
     calls::CloseDevice(Start(), handle);
     inner_.CloseDevice(handle);
-    writer_.Add(text_.Results().text());
+    writer_.Add(text_.Results().text(), made_);
 }
 
 bool RecordingHidServices::GetPreparsedData(DeviceHandle handle, PreparsedData& data) {
@@ -118,7 +119,7 @@ bool RecordingHidServices::GetCaps(PreparsedData data, HidCaps& caps) {
 void RecordingHidServices::FreePreparsedData(PreparsedData data) {
     calls::FreePreparsedData(Start(), data);
     inner_.FreePreparsedData(data);
-    writer_.Add(text_.Results().text());
+    writer_.Add(text_.Results().text(), made_);
 }
 
 bool RecordingHidServices::GetAttributes(DeviceHandle handle, HidAttributes& attributes) {
@@ -148,6 +149,7 @@ bool RecordingHidServices::GetFeature(DeviceHandle handle, uint8_t* report, uint
 
 CallText& RecordingDeviceTree::Start() {
     writer_.WriteOutIfFull();
+    made_ = writer_.Tick();
     return text_;
 }
 
@@ -158,7 +160,7 @@ CallText& RecordingDeviceTree::Results(bool failed) {
 
 void RecordingDeviceTree::Add(bool failed) {
     if (failed) text_.Error(error_);
-    writer_.Add(text_.text());
+    writer_.Add(text_.text(), made_);
 }
 
 uint32_t RecordingDeviceTree::GetLastError() {
@@ -205,35 +207,35 @@ bool RecordingDeviceTree::RemoveDevice(DeviceInfoSet set, const DeviceInfoData& 
 void RecordingDeviceTree::DestroyDeviceSet(DeviceInfoSet set) {
     calls::DestroyDeviceSet(Start(), set);
     inner_.DestroyDeviceSet(set);
-    writer_.Add(text_.Results().text());
+    writer_.Add(text_.Results().text(), made_);
 }
 
 // The rescan's results are the numbers themselves: no last error to read.
 uint32_t RecordingDeviceTree::CmConnectMachine(CmMachine& machine) {
     calls::CmConnectMachine(Start());
     const uint32_t result = inner_.CmConnectMachine(machine);
-    writer_.Add(text_.Results().Number(result).Number(machine).text());
+    writer_.Add(text_.Results().Number(result).Number(machine).text(), made_);
     return result;
 }
 
 uint32_t RecordingDeviceTree::CmLocateRootNode(DevInst& root, CmMachine machine) {
     calls::CmLocateRootNode(Start(), machine);
     const uint32_t result = inner_.CmLocateRootNode(root, machine);
-    writer_.Add(text_.Results().Number(result).Number(root).text());
+    writer_.Add(text_.Results().Number(result).Number(root).text(), made_);
     return result;
 }
 
 uint32_t RecordingDeviceTree::CmReenumerateDevNode(DevInst node, uint32_t flags, CmMachine machine) {
     calls::CmReenumerateDevNode(Start(), node, flags, machine);
     const uint32_t result = inner_.CmReenumerateDevNode(node, flags, machine);
-    writer_.Add(text_.Results().Number(result).text());
+    writer_.Add(text_.Results().Number(result).text(), made_);
     return result;
 }
 
 uint32_t RecordingDeviceTree::CmDisconnectMachine(CmMachine machine) {
     calls::CmDisconnectMachine(Start(), machine);
     const uint32_t result = inner_.CmDisconnectMachine(machine);
-    writer_.Add(text_.Results().Number(result).text());
+    writer_.Add(text_.Results().Number(result).text(), made_);
     return result;
 }
 

@@ -40,6 +40,7 @@ private:
     HidServices& inner_;
     CallRecordWriter& writer_;
     CallText text_;
+    uint32_t made_ = 0;   // when the call being recorded was made
     uint32_t error_ = 0;
 };
 
@@ -67,6 +68,7 @@ private:
     DeviceTreeServices& inner_;
     CallRecordWriter& writer_;
     CallText text_;
+    uint32_t made_ = 0;   // when the call being recorded was made
     uint32_t error_ = 0;
 };
 

@@ -12,20 +12,21 @@ namespace nuv::sim {
 namespace calls = call_texts;
 
 CallReplay::CallReplay(const CallRecord& record, std::string file, Clock& clock)
-    : record_(record), file_(std::move(file)), clock_(clock), start_(clock.TickCount()) {}
+    : record_(record),
+      file_(std::move(file)),
+      clock_(clock),
+      start_(clock.TickCount()),
+      toleranceMs_(record.clock == RecordClock::Virtual ? kVirtualRecordToleranceMs : kRealRecordToleranceMs) {}
 
 const RecordedAnswer* CallReplay::Answer(const std::string& call, bool mayThrow) {
     if (difference_.empty()) {
-        if (next_ < record_.calls.size() && record_.calls[next_].call == call) {
-            const RecordedCall& recorded = record_.calls[next_++];
-            // Ticks count from the record's start; a wrapped counter still gives the right distance.
-            const uint32_t due = start_ + (recorded.tick - record_.startTick);
-            const auto ahead = static_cast<int32_t>(due - clock_.TickCount());
-            if (ahead > 0) clock_.Sleep(static_cast<uint32_t>(ahead));
+        if (next_ >= record_.calls.size() || record_.calls[next_].call != call) {
+            difference_ = DifferenceLine(next_, "\"" + call + "\"");
+        } else if (const RecordedCall& recorded = record_.calls[next_]; TakeTime(recorded)) {
+            ++next_;
             if (recorded.answer.failed) lastError_[call[0] == 't'] = recorded.answer.error;
             return &recorded.answer;
         }
-        difference_ = DifferenceLine(next_, "\"" + call + "\"");
     }
     if (mayThrow && !thrown_) {
         thrown_ = true;
@@ -34,6 +35,23 @@ const RecordedAnswer* CallReplay::Answer(const std::string& call, bool mayThrow)
         throw differs;
     }
     return nullptr;
+}
+
+bool CallReplay::TakeTime(const RecordedCall& recorded) {
+    // Ticks count from the record's start; a wrapped counter still gives the right distance.
+    const uint32_t made = start_ + (recorded.tick - recorded.tookMs - record_.startTick);
+    const uint32_t now = clock_.TickCount();
+    const int64_t late = static_cast<int32_t>(now - made);
+    if (late < -int64_t{toleranceMs_}) {
+        difference_ = DifferenceLine(next_, "it at " + std::to_string(now - start_) + " ms",
+                                     " at " + std::to_string(made - start_) + " ms");
+        return false;
+    }
+    maxLatenessMs_ = std::max(maxLatenessMs_, static_cast<uint32_t>(std::max<int64_t>(late, 0)));
+    // Early (within the tolerance): back to the recorded return; else as long as it took.
+    const int64_t wait = std::max<int64_t>(-late, 0) + recorded.tookMs;
+    if (wait > 0) clock_.Sleep(static_cast<uint32_t>(wait));
+    return true;
 }
 
 uint32_t CallReplay::LastError(const std::string& call) {
@@ -47,11 +65,11 @@ uint32_t CallReplay::LastError(const std::string& call) {
     return lastError_[call[0] == 't'];
 }
 
-std::string CallReplay::DifferenceLine(size_t index, const std::string& actual) const {
+std::string CallReplay::DifferenceLine(size_t index, const std::string& actual, const std::string& expectedWhen) const {
     const bool recorded = index < record_.calls.size();
     const std::string where = recorded ? " (line " + std::to_string(record_.calls[index].line) + ")" : "";
     const std::string expected =
-        recorded ? "\"" + record_.calls[index].call + "\"" : "the end of the record";
+        recorded ? "\"" + record_.calls[index].call + "\"" + expectedWhen : "the end of the record";
     return "simulation: REPLAY=" + file_ + " differs at call " + std::to_string(index + 1) + where +
            ": expected " + expected + ", got " + actual;
 }

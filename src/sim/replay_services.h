@@ -1,7 +1,8 @@
 // Device services that answer every call from a device-services record, in
 // the record's order, so that a run makes the recorded run's decisions
-// without the device. The clock is brought forward to each call's recorded
-// tick (counted from the record's start) where the record is later.
+// without the device. Each call takes as long as it took when recorded, and
+// one made early, within the tolerance, returns at its recorded tick (ticks
+// count from the record's start); one made earlier than that differs.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,18 @@ namespace nuv::sim {
 struct ReplayDiffers : TimeLimitCut {
     std::string line;
 };
+
+// How much earlier than recorded a call may be made before it is a
+// difference: a program that dropped a pause makes its next call early. On
+// a virtual clock an unchanged program makes every call at its recorded
+// tick, so none: even the 5 ms after an erase shows. A real host's record
+// holds the time the host spent on its own between two calls (reading the
+// image, writing logs, drawing: up to 77 ms in a debug build on Linux),
+// which virtual time does not spend, and its ticks come in the system's
+// steps (up to 16 ms on Windows): 250 ms, which still shows a dropped
+// pause of 500 ms or more (the start's, the 1000 ms of a mode switch).
+inline constexpr uint32_t kVirtualRecordToleranceMs = 0;
+inline constexpr uint32_t kRealRecordToleranceMs = 250;
 
 class CallReplay {
 public:
@@ -41,14 +54,21 @@ public:
     // it made exactly the recorded calls.
     std::string Difference() const;
     size_t callsAnswered() const { return next_; }
+    // The most any answered call came later than it was made in the record.
+    uint32_t maxLatenessMs() const { return maxLatenessMs_; }
 
 private:
-    std::string DifferenceLine(size_t index, const std::string& actual) const;
+    // Lets the recorded call take its time; false for one made too early.
+    bool TakeTime(const RecordedCall& recorded);
+    // expectedWhen follows the expected call's text, e.g. " at 1200 ms".
+    std::string DifferenceLine(size_t index, const std::string& actual, const std::string& expectedWhen = "") const;
 
     const CallRecord& record_;
     std::string file_;
     Clock& clock_;
     uint32_t start_;
+    uint32_t toleranceMs_;
+    uint32_t maxLatenessMs_ = 0;
     size_t next_ = 0;
     std::string difference_;   // the first one
     bool thrown_ = false;

@@ -5,6 +5,8 @@
 // all of it to a fleet tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -233,6 +235,7 @@ void CheckReport(const E2eRun& run, const RunCase& c, const ProgramRun& result) 
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.log.back()), lines.end()) << report.dump(2);
     }
     EXPECT_EQ(report["resultLog"]["written"], !c.log.empty());
+    EXPECT_FALSE(report.contains("replay")) << "only a replayed run says how late it came";
     EXPECT_EQ(report["versionRecord"]["written"], c.record.has_value());
     if (c.record) {
         EXPECT_EQ(report["versionRecord"]["value"], *c.record);
@@ -319,11 +322,70 @@ TEST_P(RecordedRun, ReplayWithoutTheDeviceEndsAlike) {
 
     E2eRun replayed;
     Prepare(replayed, c, ReplayOf(record));
-    ExpectTheRowsEnd(replayed, replayed.Run(c.switches), c);
+    switches = c.switches;
+    switches.push_back("--report=" + replayed.folder.Path("report.json"));
+    ExpectTheRowsEnd(replayed, replayed.Run(switches), c);
+    // Every call came exactly when the recorded one was made.
+    const nlohmann::json report = nlohmann::json::parse(replayed.folder.Read("report.json"));
+    EXPECT_EQ(SchemaViolations(ReportSchema(), report), std::vector<std::string>{});
+    EXPECT_EQ(report["replay"]["maxLatenessMs"], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltProgram, RecordedRun, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// A record's lines, as a test changes them.
+struct RecordLines {
+    explicit RecordLines(const Bytes& bytes) {
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        for (std::string row; std::getline(in, row);) rows.push_back(row);
+    }
+    // The row (from 0) of the n-th report sent, and that call's number (from 1).
+    size_t NthReportSent(size_t n, size_t& call) const {
+        call = 0;
+        for (size_t index = 0, sets = 0; index < rows.size(); ++index) {
+            const std::string& row = rows[index];
+            if (row.empty() || row[0] == ';' || row.find(" START") != std::string::npos) continue;
+            ++call;
+            if (row.find(" hid SetFeature ") != std::string::npos && ++sets == n) return index;
+        }
+        ADD_FAILURE() << "the record has fewer than " << n << " reports sent";
+        return 0;
+    }
+    std::string Text() const {
+        std::string text;
+        for (const std::string& row : rows) text += row + "\n";
+        return text;
+    }
+    std::vector<std::string> rows;
+};
+
+// A call's text in its row: from the service to the results.
+std::string CallOf(const std::string& row) {
+    const size_t start = row.find(" hid ") + 1;
+    return row.substr(start, row.find(" = ") - start);
+}
+
+// The recorded world, changed by the test, replayed: the run ends before a
+// result at the call that differs, which the last line names.
+void ExpectReplayDiffers(const RunCase& c, const std::string& record, const std::string& line) {
+    E2eRun replayed;
+    Prepare(replayed, c, ReplayOf(record));
+    const ProgramRun result = RunPlacedProgram(replayed.folder.path(),
+                                               {"/S", "--simulate=" + replayed.folder.Path("hub/hub.ini"), "--virtual-time",
+                                                "--report=" + replayed.folder.Path("report.json")},
+                                               replayed.stateHome());
+    EXPECT_EQ(result.exitCode, 40u) << result.standardError;
+    std::string ending = SimulationEnding(result.standardError);
+    if (ending.ends_with('\r')) ending.pop_back();   // standard error in text mode on Windows
+    EXPECT_EQ(ending, line);
+    EXPECT_EQ(replayed.LastResultLog(), Lines{});
+    // The run report says the ending the exit code says.
+    const nlohmann::json report = nlohmann::json::parse(replayed.folder.Read("report.json"));
+    EXPECT_EQ(SchemaViolations(ReportSchema(), report), std::vector<std::string>{});
+    EXPECT_EQ(report["outcome"]["processExitCode"], 40);
+    EXPECT_EQ(report["outcome"]["name"], "EndedBeforeResult");
+}
 
 // One byte of one recorded request changed: the replay stops at that call
 // and names it, with exit code 40 and no result.
@@ -334,50 +396,52 @@ TEST(RecordedRun, ChangedByteIsReportedAtItsCall) {
     const std::string record = recorded.folder.Path("hub/record.txt");
     ASSERT_EQ(recorded.Run({"--record=" + record}).exitCode, 0u);
 
-    // The 200th report sent: its line number and its call's number.
-    const Bytes bytes = recorded.Read("hub/record.txt");
-    std::vector<std::string> rows;
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    for (std::string row; std::getline(in, row);) rows.push_back(row);
-    size_t index = 0, call = 0, sets = 0;
-    for (; index < rows.size() && sets < 200; ++index) {
-        if (rows[index].empty() || rows[index][0] == ';' || rows[index].ends_with(" START")) continue;
-        ++call;
-        if (rows[index].find(" hid SetFeature ") != std::string::npos) ++sets;
-    }
-    ASSERT_EQ(sets, 200u);
-    const size_t line = index;   // counted from 1, the loop stepped past it
-    const std::string original = rows[index - 1];
+    RecordLines lines(recorded.Read("hub/record.txt"));
+    size_t call = 0;
+    const size_t index = lines.NthReportSent(200, call);
+    const std::string original = lines.rows[index];
     std::string changed = original;
     const size_t byte = original.find(" = ") - 1;   // the report's last digit
     changed[byte] = changed[byte] == '0' ? '1' : '0';
-    rows[index - 1] = changed;
-    std::string text;
-    for (const std::string& row : rows) text += row + "\n";
-    recorded.Write("hub/record.txt", text);
+    lines.rows[index] = changed;
+    recorded.Write("hub/record.txt", lines.Text());
 
-    E2eRun replayed;
-    Prepare(replayed, c, ReplayOf(record));
-    const ProgramRun result = RunPlacedProgram(replayed.folder.path(),
-                                               {"/S", "--simulate=" + replayed.folder.Path("hub/hub.ini"), "--virtual-time",
-                                                "--report=" + replayed.folder.Path("report.json")},
-                                               replayed.stateHome());
-    auto callOf = [](const std::string& row) {
-        const size_t start = row.find(" hid ") + 1;
-        return row.substr(start, row.find(" = ") - start);
-    };
-    EXPECT_EQ(result.exitCode, 40u) << result.standardError;
-    std::string ending = SimulationEnding(result.standardError);
-    if (ending.ends_with('\r')) ending.pop_back();   // standard error in text mode on Windows
-    EXPECT_EQ(ending,
-              "simulation: REPLAY=" + record + " differs at call " + std::to_string(call) + " (line " +
-                  std::to_string(line) + "): expected \"" + callOf(changed) + "\", got \"" + callOf(original) + "\"");
-    EXPECT_EQ(replayed.LastResultLog(), Lines{});
-    // The run report says the ending the exit code says.
-    const nlohmann::json report = nlohmann::json::parse(replayed.folder.Read("report.json"));
-    EXPECT_EQ(SchemaViolations(ReportSchema(), report), std::vector<std::string>{});
-    EXPECT_EQ(report["outcome"]["processExitCode"], 40);
-    EXPECT_EQ(report["outcome"]["name"], "EndedBeforeResult");
+    ExpectReplayDiffers(c, record,
+                        "simulation: REPLAY=" + record + " differs at call " + std::to_string(call) + " (line " +
+                            std::to_string(index + 1) + "): expected \"" + CallOf(changed) + "\", got \"" +
+                            CallOf(original) + "\"");
+}
+
+// The recorded run paused 5 ms longer before its 200th report than the
+// replayed program does, as a program that dropped the pause after an erase
+// or a page: the replay stops at that call and names both times.
+TEST(RecordedRun, CallMadeEarlierThanRecordedIsReportedAtItsCall) {
+    const RunCase c = Cases().front();
+    E2eRun recorded;
+    Prepare(recorded, c, "[DEVICE1]\nFLASHFILE=flash.img\n" + c.device);
+    const std::string record = recorded.folder.Path("hub/record.txt");
+    ASSERT_EQ(recorded.Run({"--record=" + record}).exitCode, 0u);
+
+    RecordLines lines(recorded.Read("hub/record.txt"));
+    const auto start = std::find_if(lines.rows.begin(), lines.rows.end(),
+                                    [](const std::string& row) { return row.ends_with(" START virtual-time"); });
+    ASSERT_NE(start, lines.rows.end());
+    const unsigned long startTick = std::stoul(*start);
+    size_t call = 0;
+    const size_t index = lines.NthReportSent(200, call);
+    std::string& row = lines.rows[index];
+    ASSERT_EQ(row.find(" +"), std::string::npos) << "a call that took time: " << row;
+    const unsigned long tick = std::stoul(row);
+    char later[16];
+    std::snprintf(later, sizeof later, "%10lu", tick + 5);
+    row = std::string(later) + " " + row.substr(row.find_first_not_of("0123456789 "));
+    recorded.Write("hub/record.txt", lines.Text());
+
+    ExpectReplayDiffers(c, record,
+                        "simulation: REPLAY=" + record + " differs at call " + std::to_string(call) + " (line " +
+                            std::to_string(index + 1) + "): expected \"" + CallOf(row) + "\" at " +
+                            std::to_string(tick + 5 - startTick) + " ms, got it at " +
+                            std::to_string(tick - startTick) + " ms");
 }
 
 }  // namespace

@@ -222,6 +222,34 @@ TEST(ProgramOptions, BadOptionOrDescriptionIsRefusedBeforeAnythingElse) {
     EXPECT_EQ(rig.hostsMade, 0);
 }
 
+// A file of gigabytes is refused by its size before it is read, never read
+// until the process runs out of memory. The files are sparse: no disk used.
+TEST(ProgramOptions, HubFileTooLargeToReadIsRefusedWithItsLimit) {
+    constexpr uintmax_t kEightGigabytes = uintmax_t{8} << 30;
+    struct Case {
+        const char* name;
+        std::string description;
+        const char* large;   // the file made large: the description or a file it names
+        std::string line;    // after the description's name
+    } cases[] = {
+        {"description", "[DEVICE1]\n", "hub.ini", "is larger than 4194304 bytes, the most a description may have"},
+        {"flash file", "[DEVICE1]\nFLASHFILE=hub.img\n", "hub.img",
+         "[DEVICE1] FLASHFILE=hub.img is larger than FLASHSIZE (131072 bytes)"},
+        {"record to replay", "[SIMULATION]\nREPLAY=r.txt\n", "r.txt",
+         "[SIMULATION] REPLAY=r.txt is larger than 67108864 bytes, the most a record to replay may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryRig rig;
+        const std::string file = rig.folder.Write("hub.ini", c.description);
+        std::ofstream(rig.folder.Path(c.large), std::ios::app).close();   // made if it is not there
+        std::filesystem::resize_file(rig.folder.Path(c.large), kEightGigabytes);
+        EXPECT_EQ(rig.Run({"/S", "--simulate=" + file, "--virtual-time"}), exit_codes::kOptionsRefused);
+        EXPECT_EQ(rig.errors.str(), "Simulated device description \"" + file + "\": " + c.line + "\n");
+        EXPECT_EQ(rig.hostsMade, 0);
+    }
+}
+
 // Every file and folder below root, with the files' bytes.
 std::map<std::string, std::string> Tree(const std::string& root) {
     std::map<std::string, std::string> tree;

@@ -127,7 +127,7 @@ TEST(RunRecord, SessionEndWritesTheRecordOut) {
     SessionEndView view;
     machine.host.window = &view;
     std::ostringstream errors;
-    RunRecord record(folder.Path("r.txt"), machine.host, errors);
+    RunRecord record(folder.Path("r.txt"), machine.host, sim::RecordClock::Virtual, errors);
     record.host().devices.hid.GetInterfaceSet();
     EXPECT_EQ(folder.Read("r.txt"), "");
     bool handled = false;

@@ -26,7 +26,9 @@ json Schema() {
 TEST(RunReportSchema, CatchesAReportThatBreaksIt) {
     testing::SimProgram p({"/S"});
     p.program.report.image = ImageFacts{"fw.bin", 4, std::string(64, 'a'), "SH1.10", "other", 3};
+    p.program.report.replayMaxLatenessMs = [] { return 7u; };
     const json valid = json::parse(RunReportDocument(p.program, 16));
+    ASSERT_EQ(valid["replay"]["maxLatenessMs"], 7);
     const json schema = Schema();
     ASSERT_EQ(testing::SchemaViolations(schema, valid), std::vector<std::string>{});
 
@@ -43,6 +45,8 @@ TEST(RunReportSchema, CatchesAReportThatBreaksIt) {
         {"/device/vendorId", "1ee9", false},
         {"/steps/0", json{{"step", "flash"}, {"attempts", 1}, {"failures", 0}, {"durationMs", 0}}, false},
         {"/resultLog/unexpected", true, false},
+        {"/replay/maxLatenessMs", -1, false},
+        {"/replay/maxLatenessMs", nullptr, true},
         {"/transfers", nullptr, true},
         {"/transfers/refusedAnswers", -1, false},
         {"/versionRecord/value", "SH1.10", false},   // a value never written

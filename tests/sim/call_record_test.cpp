@@ -121,7 +121,7 @@ Recorded RecordDrive(testing::TempFolder& folder) {
     std::ostringstream errors;
     Recorded recorded;
     {
-        CallRecordWriter writer(folder.Path("record.txt"), rig.clock, errors);
+        CallRecordWriter writer(folder.Path("record.txt"), rig.clock, RecordClock::Virtual, errors);
         writer.Open();
         RecordingServices recording(rig.hub.services(), writer);
         recorded.seen = Drive(recording.services(), rig.clock);
@@ -154,7 +154,7 @@ TEST(CallRecord, ReplayGivesBackWhatTheServicesGave) {
     ReplayServices second(recorded.record, "record.txt", again);
     std::ostringstream errors;
     {
-        CallRecordWriter writer(folder.Path("again.txt"), again, errors);
+        CallRecordWriter writer(folder.Path("again.txt"), again, RecordClock::Virtual, errors);
         writer.Open();
         RecordingServices recording(second.services(), writer);
         Drive(recording.services(), again);
@@ -169,8 +169,9 @@ TEST(CallRecord, LinesReadAsDocumented) {
     const std::string text = RecordDrive(folder).text;
     for (const char* line : {
              "; NUVDravFlasher device-services record 1\n",
-             "      7000 START\n",
-             "      7003 hid GetInterfaceSet = 4096\n",
+             "      7000 START virtual-time\n",
+             "      7003 +3 hid GetInterfaceSet = 4096\n",   // the enumeration's cost
+             " +1 hid SetFeature 4097 64 5A",                  // the link's latency
              " hid GetInterfaceDetail 4096 1 null 0 = 0 83 err=122\n",
              " hid GetInterfaceDetail 4096 1 83 = 1 83 \"\\\\?\\hid#vid_1ee9&pid_5150#",
              " hid OpenDevice \"no%20such%20path\" = 0 err=2\n",
@@ -189,21 +190,53 @@ TEST(CallRecord, LinesReadAsDocumented) {
     }
 }
 
-// The ticks of a record count from its START; the clock only goes forward.
-TEST(CallRecord, ClockIsBroughtForwardToRecordedTicks) {
-    CallRecord record;
-    std::string error;
-    ASSERT_TRUE(ParseCallRecord("       100 START\n       600 hid GetLastError = 5\n       650 hid GetLastError = 6\n",
-                                record, error))
-        << error;
-    VirtualClock clock(4000000000u);   // wraps during the replay
-    ReplayServices replay(record, "r", clock);
-    EXPECT_EQ(replay.services().hid.GetLastError(), 5u);
-    EXPECT_EQ(clock.TickCount(), 4000000500u);
-    clock.Advance(300000000);   // later than the record: left as it is
-    const uint32_t now = clock.TickCount();
-    EXPECT_EQ(replay.services().hid.GetLastError(), 6u);
-    EXPECT_EQ(clock.TickCount(), now);
+// Each call was made at its recorded tick less the time it took, counted from
+// the record's START: made then or later, it takes that time; made earlier
+// than the tolerance allows, it differs. The replay's clock wraps meanwhile.
+TEST(CallRecord, CallsAreMadeNoEarlierThanRecorded) {
+    const std::string calls = "       600 +200 hid GetInterfaceSet = 3\n       650 hid EnumInterface 3 0 = 1\n";
+    const struct {
+        const char* name;
+        const char* start;         // the START line
+        uint32_t firstAt;          // when the program makes each call, from the replay's start
+        uint32_t secondAt;
+        uint32_t firstReturnsAt;
+        uint32_t lateness;
+        std::string difference;    // after "simulation: REPLAY=r differs at "
+    } cases[] = {
+        {"on time", "100 START virtual-time", 300, 550, 500, 0, ""},
+        {"late", "100 START virtual-time", 400, 650, 600, 100, ""},
+        {"1 ms early on a virtual clock", "100 START virtual-time", 299, 0, 0, 0,
+         "call 1 (line 2): expected \"hid GetInterfaceSet\" at 300 ms, got it at 299 ms"},
+        {"second call early", "100 START virtual-time", 300, 549, 500, 0,
+         "call 2 (line 3): expected \"hid EnumInterface 3 0\" at 550 ms, got it at 549 ms"},
+        {"early within a real clock's tolerance", "100 START", 300 - kRealRecordToleranceMs, 500, 500, 0, ""},
+        {"early past a real clock's tolerance", "100 START", 299 - kRealRecordToleranceMs, 0, 0, 0,
+         "call 1 (line 2): expected \"hid GetInterfaceSet\" at 300 ms, got it at " +
+             std::to_string(299 - kRealRecordToleranceMs) + " ms"},
+    };
+    static_assert(kRealRecordToleranceMs < 300);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallRecord record;
+        std::string error;
+        ASSERT_TRUE(ParseCallRecord(std::string(c.start) + "\n" + calls, record, error)) << error;
+        VirtualClock clock(4294967000u);
+        const uint32_t start = clock.TickCount();
+        ReplayServices replay(record, "r", clock);
+        std::string thrown;
+        try {
+            clock.Advance(c.firstAt);
+            EXPECT_EQ(replay.services().hid.GetInterfaceSet(), 3u);
+            EXPECT_EQ(clock.TickCount() - start, c.firstReturnsAt);
+            clock.Advance(start + c.secondAt - clock.TickCount());
+            EXPECT_TRUE(replay.services().hid.EnumInterface(3, 0));
+        } catch (const ReplayDiffers& differs) {
+            thrown = differs.line;
+        }
+        EXPECT_EQ(thrown, c.difference.empty() ? "" : "simulation: REPLAY=r differs at " + c.difference);
+        EXPECT_EQ(replay.replay().maxLatenessMs(), c.lateness);
+    }
 }
 
 struct DifferenceCase {
@@ -314,6 +347,9 @@ TEST(CallRecord, MalformedRecordIsRefusedWithItsLine) {
         {"0 START\n5 tree GetHardwareIds 1 2 3 9 = 1 9 \"A%0\"\n",
          "line 2 has results that tree GetHardwareIds does not give"},
         {"0 START\n5 END\n6 hid GetLastError = 1\n", "line 3 follows the END line"},
+        {"0 START\n5 +x hid GetLastError = 1\n", "line 2 has no milliseconds after its \"+\""},
+        {"0 START\n5 +05 hid GetLastError = 1\n", "line 2 has no milliseconds after its \"+\""},
+        {"2 START\n5 +4 hid GetLastError = 1\n", "line 2 has a call made before the START line"},
     };
     for (const auto& c : cases) {
         CallRecord record;
@@ -328,7 +364,7 @@ TEST(CallRecordWriter, WritesInBlocksAndAtTheEnd) {
     testing::TempFolder folder;
     VirtualClock clock;
     std::ostringstream errors;
-    CallRecordWriter writer(folder.Path("r.txt"), clock, errors);
+    CallRecordWriter writer(folder.Path("r.txt"), clock, RecordClock::Virtual, errors);
     writer.Open();
     writer.Add("hid GetLastError = 0");
     writer.WriteOutIfFull();
@@ -361,7 +397,7 @@ TEST(CallRecordWriter, FileThatCannotBeWrittenCostsOneLine) {
         SCOPED_TRACE(path);
         VirtualClock clock;
         std::ostringstream errors;
-        CallRecordWriter writer(path, clock, errors);
+        CallRecordWriter writer(path, clock, RecordClock::Virtual, errors);
         writer.Open();
         for (int i = 0; i < 5000; ++i) {
             writer.WriteOutIfFull();

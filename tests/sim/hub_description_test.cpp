@@ -71,7 +71,7 @@ TEST(HubDescription, FlashFileThatCannotServeIsRefused) {
         const char* flashFile;
         const char* why;
     } cases[] = {
-        {"big.bin", "is larger than FLASHSIZE"},
+        {"big.bin", "is larger than FLASHSIZE (1024 bytes)"},
         {"folder", "cannot be read"},   // nor could it take the flash back at the end
     };
     for (const Case& c : cases) {
