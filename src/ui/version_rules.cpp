@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 
 #include "app/float_conversion.h"
 #include "app/version_record.h"
@@ -83,7 +82,7 @@ void CompareWithDevice(Program& program, ImageSelection& selection, const std::s
 std::string ReadCandidateVersionText(Program& program, const std::string& path) {
     ImageStream candidate;
     const ImageLoadResult loaded = LoadImageFile(program.host.files, candidate, path);
-    if (!loaded) throw std::runtime_error(loaded.error);
+    if (!loaded) throw ImageFileError(loaded.error);
     return TextAt(candidate.bytes, kOemVersionOffset, kOemVersionLength);
 }
 
