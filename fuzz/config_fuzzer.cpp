@@ -1,7 +1,7 @@
 // The whole configuration reading: the command line from the first line of
 // the input, DRAV.ini from the rest, read as the window's creation and the
-// start-up run read it. A bad file may only raise the two errors that end a
-// run with a clear line.
+// start-up run read it. A bad file may only be refused (InputRefused), as
+// the run that reads it ends with a clear line; anything else is a fault.
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "app/config_file.h"
 #include "app/frame.h"
-#include "app/integer_conversion.h"
+#include "app/input_refused.h"
 #include "app/switches.h"
 #include "fuzz_host.h"
 
@@ -26,8 +26,7 @@ template <typename Read>
 void ReadRefusingOnlyWithClearErrors(Read read) {
     try {
         read();
-    } catch (const nuv::ConversionError&) {
-    } catch (const nuv::ConfigFileError&) {
+    } catch (const nuv::InputRefused&) {
     }
 }
 

@@ -33,6 +33,9 @@ public:
         files[path] = std::string(bytes);
         return true;
     }
+    bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& reason) override {
+        return WriteWholeFile(path, bytes, reason);
+    }
     bool RemoveFile(const std::string& path, std::string&) override {
         files.erase(path);
         return true;

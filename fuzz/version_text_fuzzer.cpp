@@ -1,17 +1,17 @@
 // The image selection's version texts: project names, the device's OEM
 // version text and those of up to four candidate files (some shorter than
 // their version field) come from the input, and the selection runs against
-// a simulated device that holds the device's text. Only the errors that end
-// a start-up run with a clear line may leave it, and what it decides is one
-// of the documented results.
+// a simulated device that holds the device's text. Only a refusal of an
+// input (InputRefused), which ends a start-up run with a clear line, may
+// leave it, and what it decides is one of the documented results.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/float_conversion.h"
+#include "app/input_refused.h"
 #include "fuzz_host.h"
 #include "image/image_layout.h"
 #include "sim/device_services_relay.h"
@@ -40,7 +40,7 @@ std::string ImageWithText(const std::string& text, size_t size) {
 void ConvertAlone(const std::string& text) {
     try {
         ConvertToFloat(text);
-    } catch (const FloatConversionError&) {
+    } catch (const InputRefused&) {
     }
 }
 
@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (selection.result == SelectionResult::Chosen)
             Check(fuzzHost.files.files.count(CandidatePath(selection, 0)) == 1 || !args.empty());
         Check(program.projectIndex >= -1 && program.projectIndex < static_cast<int32_t>(settings.ProjectNames.size()));
-    } catch (const FloatConversionError&) {
-    } catch (const std::runtime_error&) {
+    } catch (const InputRefused&) {
     }
     return 0;
 }

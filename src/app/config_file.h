@@ -1,8 +1,9 @@
 // The configuration file "DRAV.ini" beside the executable, read into Settings.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "app/input_refused.h"
 
 namespace nuv {
 
@@ -15,17 +16,17 @@ std::string ConfigFilePath(const Frame& frame);
 // that the profile reader reads past are no reason). Raised like a malformed
 // number, so the run that reads it ends with a clear line instead of going on
 // with other settings.
-class ConfigFileError : public std::runtime_error {
+class ConfigFileError : public InputRefused {
 public:
-    using std::runtime_error::runtime_error;
+    using InputRefused::InputRefused;
 };
 
 // A count or delay above its limit (settings.h): a value that can only make
 // a silent run that never ends. Raised like a malformed number, naming the
 // key and the value.
-class SettingAboveLimit : public std::runtime_error {
+class SettingAboveLimit : public InputRefused {
 public:
-    using std::runtime_error::runtime_error;
+    using InputRefused::InputRefused;
 };
 
 // Throws ConfigFileError when the file is there but cannot be used; a missing

@@ -1,9 +1,8 @@
 #include "app/exit_code.h"
 
-#include <exception>
-
 #include "app/config_file.h"
 #include "app/frame.h"
+#include "app/input_refused.h"
 
 namespace nuv {
 
@@ -20,8 +19,8 @@ uint32_t ProcessExitCodeBeforeStart(Host& host, uint8_t code) {
     frame.exitCode = code;
     try {
         ReadOneSetting(frame, "OPTION", "RETURNCODETYPE");
-    } catch (const std::exception&) {
-        // Unreadable: no mapping, as the start-up run would have stopped there.
+    } catch (const InputRefused&) {
+        // Refused: no mapping, as the start-up run would have stopped there.
     }
     return ProcessExitCode(frame);
 }

@@ -1,16 +1,17 @@
 // Strict text-to-number conversion of version numbers.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "app/input_refused.h"
 
 namespace nuv {
 
 // Raised for a text that is not a decimal number.
-class FloatConversionError : public std::runtime_error {
+class FloatConversionError : public InputRefused {
 public:
     explicit FloatConversionError(const std::string& text)
-        : std::runtime_error("'" + text + "' is not a valid floating point value") {}
+        : InputRefused("'" + text + "' is not a valid floating point value") {}
 };
 
 // Optional blanks, an optional sign, digits with an optional decimal point

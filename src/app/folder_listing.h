@@ -1,10 +1,10 @@
 // Listing a folder that the program searches for update images.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/input_refused.h"
 #include "platform/file_system.h"
 
 namespace nuv {
@@ -13,9 +13,9 @@ struct Frame;
 
 // A folder that is there but cannot be listed: raised so that the run which
 // searches it ends with a clear line, not with "no update file".
-class FolderListingError : public std::runtime_error {
+class FolderListingError : public InputRefused {
 public:
-    using std::runtime_error::runtime_error;
+    using InputRefused::InputRefused;
 };
 
 // The folder's entries in the system's order. A missing folder lists nothing;

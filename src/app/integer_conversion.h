@@ -2,16 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "app/input_refused.h"
 
 namespace nuv {
 
 // Raised for a present but malformed number; the window framework shows it.
-class ConversionError : public std::runtime_error {
+class ConversionError : public InputRefused {
 public:
     explicit ConversionError(const std::string& text)
-        : std::runtime_error("'" + text + "' is not a valid integer value") {}
+        : InputRefused("'" + text + "' is not a valid integer value") {}
 };
 
 // Optional leading blanks, an optional sign, then decimal digits or hexadecimal

@@ -39,6 +39,12 @@ std::vector<sim::OutputOption> OutputsOf(const ProgramOptions& options) {
     return outputs;
 }
 
+// What no file the run is asked to write may be, with the locks of the guarded files.
+sim::ProgramPlaces PlacesOf(NativeHost& native, const std::vector<std::string>& guarded) {
+    const Host& host = native.host();
+    return {host.exeDir, host.workDir, native.OwnFilesOf(guarded)};
+}
+
 uint32_t Refuse(std::ostream& errors, const std::string& line) {
     errors << line << '\n';
     return exit_codes::kOptionsRefused;
@@ -135,8 +141,7 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
     if (options.simulateFile.empty()) {
         std::unique_ptr<NativeHost> native = makeHost(std::move(args), std::nullopt);
         // Checked before the lock: even "another update is running" writes its report.
-        const Host& host = native->host();
-        if (!sim::CheckOutputOptions(OutputsOf(options), nullptr, host.exeDir, host.workDir, error))
+        if (!sim::CheckOutputOptions(OutputsOf(options), nullptr, PlacesOf(*native, {}), error))
             return Refuse(errors, error);
         if (!TakeUpdateLock(*native, {}, errors)) return AnotherUpdateRunning(*native);
         native->RecoverDevices();
@@ -152,20 +157,19 @@ uint32_t RunWithProgramOptions(std::vector<std::string> args, const NativeHostFa
     sim::DeviceServicesRelay relay;
     std::unique_ptr<NativeHost> native =
         makeHost(args, options.virtualTime ? std::nullopt : std::optional<DeviceServices>(relay.services()));
-    // The options' files are only compared, before the lock: even "another
-    // update is running" writes its report.
-    const Host& host = native->host();
-    if (!sim::CheckOutputOptions(OutputsOf(options), &description, host.exeDir, host.workDir, error))
-        return Refuse(errors, error);
     // The lock guards the hub's files, not the machine, so simulated hubs run
-    // side by side; it is taken before the check below touches them. A hub
-    // that keeps nothing in files needs none.
+    // side by side. A hub that keeps nothing in files needs none.
     std::vector<std::string> guarded;
     for (const sim::NamedFile& named : description.namedFiles) guarded.push_back(named.path);
     if (!options.recordFile.empty()) guarded.push_back(options.recordFile);
+    const sim::ProgramPlaces places = PlacesOf(*native, guarded);
+    // The options' files are only compared, before the lock: even "another
+    // update is running" writes its report.
+    if (!sim::CheckOutputOptions(OutputsOf(options), &description, places, error)) return Refuse(errors, error);
+    // Taken before the check below touches the hub's files.
     if (!guarded.empty() && !TakeUpdateLock(*native, guarded, errors)) return AnotherUpdateRunning(*native);
     // The files the run will write are checked where the host keeps its own.
-    if (!sim::CheckNamedFiles(description, host.exeDir, host.workDir, error)) return Refuse(errors, error);
+    if (!sim::CheckNamedFiles(description, places, error)) return Refuse(errors, error);
     return options.virtualTime ? RunOnVirtualTime(*native, std::move(args), description, options.recordFile, errors)
                                : RunOnRealTime(*native, relay, description, options.recordFile, errors);
 }

@@ -136,7 +136,9 @@ std::optional<std::string> ReportPath(const Host& host) {
 void WriteReport(Host& host, const std::string& path, const std::string& text) {
     const std::string partial = RunReportScratchPath(path);
     std::string reason;
-    if (host.files.WriteWholeFile(partial, text, reason) && host.files.ReplaceFile(partial, path, reason)) return;
+    // Made afresh: a file already there under that name (another name of
+    // someone's file) is never written through.
+    if (host.files.WriteNewFile(partial, text, reason) && host.files.ReplaceFile(partial, path, reason)) return;
     std::string ignored;
     host.files.RemoveFile(partial, ignored);
     host.system.WriteStderr("Cannot write the run report " + path + " - " + reason + "\n");

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/input_refused.h"
 #include "image/image_stream.h"
 #include "platform/file_system.h"
 
@@ -12,6 +13,13 @@ struct ImageLoadResult {
     bool loaded = false;
     std::string error;  // why not: "Cannot read <path> - <the system's reason>"
     explicit operator bool() const { return loaded; }
+};
+
+// An image the run needs that cannot be read, raised with the load's line:
+// the run ends as for any other input it refuses.
+class ImageFileError : public InputRefused {
+public:
+    using InputRefused::InputRefused;
 };
 
 // Empties the stream, then reads the whole file into it. On failure (missing,

@@ -60,7 +60,7 @@ bool FileRecordStore::WriteString(const std::string& keyPath, const std::string&
     }
     const fs::path temporary = folder / (valueName + ".new");
     std::string why;
-    if (!files_.WriteWholeFile(temporary.string(), value, why)) {
+    if (!files_.WriteNewFile(temporary.string(), value, why)) {
         fs::remove(temporary, error);
         reason = "cannot write " + temporary.string() + " - " + why;
         return false;

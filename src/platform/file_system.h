@@ -37,6 +37,11 @@ public:
     // Creates or replaces the file with exactly these bytes. False with the
     // reason when it cannot be created or not every byte reached it.
     virtual bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) = 0;
+    // A scratch file, to be moved over its target: whatever has the name (a
+    // file, a link, another name of someone's file) is removed and the file
+    // is created afresh, never opened, so nothing is written through it.
+    // False with the reason as WriteWholeFile.
+    virtual bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& reason) = 0;
     // Removes the file. True when it is gone, also when there was none; false
     // with the reason when it stays (no rights, locked by another program).
     virtual bool RemoveFile(const std::string& path, std::string& reason) = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/own_files.h"
 
 namespace nuv {
 
@@ -32,6 +33,14 @@ public:
     // hub's), and holds it until the host is destroyed; the system releases
     // it however the process ends. Several files are taken all or none.
     virtual UpdateLockResult LockUpdates(const std::vector<std::string>& guarded) = 0;
+    // What the program keeps for itself on this machine: the running
+    // executable, the folder it keeps its state in between runs (the version
+    // records among it), and the files of the update locks, the machine's and
+    // those of the guarded files. Empty where nothing lies in files.
+    virtual OwnFiles OwnFilesOf(const std::vector<std::string>& guarded) const {
+        static_cast<void>(guarded);
+        return {};
+    }
     // Undoes what a run that was killed left on the machine's devices (on
     // Linux: USB devices it de-authorised). Only while the machine's lock is held.
     virtual void RecoverDevices() {}

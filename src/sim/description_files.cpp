@@ -60,6 +60,34 @@ bool IsProgramOutput(const fs::path& file, const std::string& exeDir, const std:
            (resultLog && Same(folder, exeDir));
 }
 
+bool Within(const fs::path& file, const fs::path& folder) {
+    const std::string inside = Identity(folder) + "/";
+    return Identity(file).rfind(inside, 0) == 0;
+}
+
+// Another name (a hard link) of a file somewhere below the folder.
+bool NamesAFileWithin(const fs::path& file, const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error) || fs::hard_link_count(file, error) < 2 || error) return false;
+    if (!fs::is_directory(folder, error)) return false;
+    for (fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && entry != end; entry.increment(error)) {
+        if (entry->is_symlink(error) || !entry->is_regular_file(error)) continue;
+        if (fs::equivalent(file, entry->path(), error) && !error) return true;
+    }
+    return false;
+}
+
+// Why the file is one of the program's own, or empty.
+std::string OwnFileReason(const fs::path& file, const OwnFiles& own) {
+    for (const OwnPath& kept : own) {
+        if (Same(file, kept.path)) return "is " + kept.what;
+        if (Within(file, kept.path)) return "lies in " + kept.what;
+        if (NamesAFileWithin(file, kept.path)) return "is another name of a file in " + kept.what;
+    }
+    return "";
+}
+
 // Opens the file for writing without changing it; one that does not exist
 // yet is created and removed again.
 bool Writable(const fs::path& file) {
@@ -77,19 +105,19 @@ bool Writable(const fs::path& file) {
 }
 
 // Why no run may write this file, or empty.
-std::string ProgramFile(const fs::path& file, const std::string& exeDir, const std::string& workDir) {
-    if (Same(file, exeDir + "DRAV.ini")) return "is the configuration file";
-    if (IsCandidate(file, exeDir)) return "is an update image candidate";
-    if (IsProgramOutput(file, exeDir, workDir)) return "is a file the program writes itself";
-    return "";
+std::string ProgramFile(const fs::path& file, const ProgramPlaces& places) {
+    if (Same(file, places.exeDir + "DRAV.ini")) return "is the configuration file";
+    if (IsCandidate(file, places.exeDir)) return "is an update image candidate";
+    if (IsProgramOutput(file, places.exeDir, places.workDir)) return "is a file the program writes itself";
+    return OwnFileReason(file, places.own);
 }
 
 // Why the run must not write this file, or empty.
-std::string WhyNot(const HubDescription& d, size_t index, const std::string& exeDir, const std::string& workDir) {
+std::string WhyNot(const HubDescription& d, size_t index, const ProgramPlaces& places) {
     const NamedFile& named = d.namedFiles[index];
     const fs::path file = named.path;
     if (Same(file, d.file)) return "is the description itself";
-    if (const std::string why = ProgramFile(file, exeDir, workDir); !why.empty()) return why;
+    if (const std::string why = ProgramFile(file, places); !why.empty()) return why;
     for (size_t i = 0; i < index; ++i) {
         const NamedFile& other = d.namedFiles[i];
         if (Same(file, other.path)) return "is named by [" + other.section + "] " + other.key + " as well";
@@ -102,9 +130,8 @@ std::string WhyNot(const HubDescription& d, size_t index, const std::string& exe
 }
 
 // Why an option may not have the run write this file, or empty.
-std::string WhyNotOutput(const fs::path& file, const HubDescription* description, const std::string& exeDir,
-                         const std::string& workDir) {
-    if (std::string why = ProgramFile(file, exeDir, workDir); !why.empty()) return why;
+std::string WhyNotOutput(const fs::path& file, const HubDescription* description, const ProgramPlaces& places) {
+    if (std::string why = ProgramFile(file, places); !why.empty()) return why;
     std::error_code error;
     if (fs::exists(file, error) && !fs::is_regular_file(file, error)) return "is not a file";
     if (description == nullptr) return "";
@@ -117,15 +144,14 @@ std::string WhyNotOutput(const fs::path& file, const HubDescription* description
 
 }  // namespace
 
-bool CheckNamedFiles(const HubDescription& description, const std::string& exeDir, const std::string& workDir,
-                     std::string& error) {
+bool CheckNamedFiles(const HubDescription& description, const ProgramPlaces& places, std::string& error) {
     auto refuse = [&](const NamedFile& named, const std::string& why) {
         error = DescriptionErrorLine(description.file,
                                      "[" + named.section + "] " + named.key + "=" + named.value + " " + why);
         return false;
     };
     for (size_t i = 0; i < description.namedFiles.size(); ++i) {
-        const std::string why = WhyNot(description, i, exeDir, workDir);
+        const std::string why = WhyNot(description, i, places);
         if (!why.empty()) return refuse(description.namedFiles[i], why);
     }
     // Only once nothing else speaks against them are the files touched at all.
@@ -135,7 +161,7 @@ bool CheckNamedFiles(const HubDescription& description, const std::string& exeDi
 }
 
 bool CheckOutputOptions(const std::vector<OutputOption>& outputs, const HubDescription* description,
-                        const std::string& exeDir, const std::string& workDir, std::string& error) {
+                        const ProgramPlaces& places, std::string& error) {
     struct Written {
         const OutputOption* output;
         std::string file;
@@ -147,7 +173,7 @@ bool CheckOutputOptions(const std::vector<OutputOption>& outputs, const HubDescr
     }
     for (size_t i = 0; i < written.size(); ++i) {
         const std::string& file = written[i].file;
-        std::string why = WhyNotOutput(file, description, exeDir, workDir);
+        std::string why = WhyNotOutput(file, description, places);
         for (size_t other = 0; why.empty() && other < i; ++other)
             if (Same(file, written[other].file)) why = "is the " + written[other].output->option + " file";
         if (why.empty()) continue;

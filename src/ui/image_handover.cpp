@@ -1,7 +1,6 @@
 #include "ui/image_handover.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "app/exit_code.h"
@@ -109,7 +108,7 @@ void WaitForUpdateButton(Program& program) {
 
 void LoadAndHandOver(Program& program, const ImageSelection& selection) {
     const ImageLoadResult loaded = LoadImageFile(program.host.files, program.imageStream, CandidatePath(selection, 0));
-    if (!loaded) throw std::runtime_error(loaded.error);
+    if (!loaded) throw ImageFileError(loaded.error);
     NoteLoadedImage(program, CandidatePath(selection, 0));
     const bool block = program.imageStream.Size() == kBlockImageSize;
     if (block && !TraitsOfFamily(program.session.deviceKind.family).loadCodeBlocks) {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/config_file.h"
+#include "app/input_refused.h"
 #include "ui/error_display.h"
 #include "ui/family_check.h"
 #include "ui/image_handover.h"
@@ -64,12 +65,18 @@ void Timer4Timer(Program& program) {
 
 void RunStartupSequencer(Program& program) {
     RunInProgress run(program);
+    const auto end = [&program](const char* line) {
+        program.imageStream.bytes.clear();
+        ShowError(program, line);
+        EndWithStartupError(program, line);
+    };
     try {
         RunSteps(program);
-    } catch (const std::exception& error) {
-        program.imageStream.bytes.clear();
-        ShowError(program, error.what());
-        EndWithStartupError(program, error.what());
+    } catch (const InputRefused& refusal) {
+        end(refusal.what());
+    } catch (const std::exception& fault) {
+        // Not a refusal but a fault of the program: the run still ends with a code and its line.
+        end(fault.what());
     }
 }
 

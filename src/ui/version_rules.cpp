@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 
 #include "app/float_conversion.h"
 #include "app/version_record.h"
@@ -141,7 +140,7 @@ ComparisonBasis BasisFor(Program& program, const std::string& device) {
 std::string ReadCandidateVersionText(Program& program, const std::string& path) {
     ImageStream candidate;
     const ImageLoadResult loaded = LoadImageFile(program.host.files, candidate, path);
-    if (!loaded) throw std::runtime_error(loaded.error);
+    if (!loaded) throw ImageFileError(loaded.error);
     return TextAt(candidate.bytes, kOemVersionOffset, kOemVersionLength);
 }
 

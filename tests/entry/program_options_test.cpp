@@ -67,16 +67,18 @@ struct LockRecord {
 
 struct FakeNativeHost : NativeHost {
     FakeNativeHost(const std::string& folder, std::vector<std::string> args, std::optional<DeviceServices> devices,
-                   LockRecord& lock)
-        : virtualHost(folder, std::move(args), devices), lock(lock) {}
+                   LockRecord& lock, const OwnFiles& own)
+        : virtualHost(folder, std::move(args), devices), lock(lock), own(own) {}
     Host& host() override { return virtualHost.host; }
     UpdateLockResult LockUpdates(const std::vector<std::string>& guarded) override {
         lock.guarded.push_back(guarded);
         return {lock.answer, "the lock", "no rights"};
     }
     void RecoverDevices() override { ++lock.recoveries; }
+    OwnFiles OwnFilesOf(const std::vector<std::string>&) const override { return own; }
     VirtualHost virtualHost;
     LockRecord& lock;
+    const OwnFiles& own;
 };
 
 struct EntryRig {
@@ -85,13 +87,14 @@ struct EntryRig {
     std::ostringstream output;
     std::ostringstream errors;
     LockRecord lock;
+    OwnFiles own;   // what the host keeps for itself
 
     uint32_t Run(std::vector<std::string> args) {
         return RunWithProgramOptions(
             std::move(args),
             [this](std::vector<std::string> a, std::optional<DeviceServices> devices) {
                 ++hostsMade;
-                return std::make_unique<FakeNativeHost>(folder.path(), std::move(a), devices, lock);
+                return std::make_unique<FakeNativeHost>(folder.path(), std::move(a), devices, lock, own);
             },
             output, errors);
     }
@@ -428,6 +431,78 @@ TEST(ProgramOptions, TheLockGuardsTheMachineOrTheSimulatedHubsFiles) {
     rig.lock.answer = UpdateLockState::Unavailable;
     EXPECT_EQ(rig.Run({"/S"}), 34u);
     EXPECT_EQ(rig.errors.str(), "Cannot take the update lock the lock - no rights; the run goes on without it.\n");
+}
+
+// No option may write over what the program keeps for itself, by whatever
+// name: the next start would fail, or a record or lock be lost. The check
+// comes before the lock, and nothing is written.
+TEST(ProgramOptions, TheProgramsOwnFilesAreRefusedToEveryOutput) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::string target;   // below the folder
+        std::string why;      // {state} stands for the state folder
+        bool link = false;    // the target is a link made first (skipped where none can be made)
+    };
+    const std::string fwVer = "state/NUVDravFlasher/registry/HKEY_LOCAL_MACHINE/SOFTWARE/NUV/DRAV/FWVer";
+    const Case cases[] = {
+        {"executable", "bin/NUVDravFlasher", "is the program itself"},
+        {"executable spelt otherwise", "bin/../bin/./NUVDravFlasher", "is the program itself"},
+        {"hard link of the executable", "exe-link", "is the program itself", true},
+        {"a version record", fwVer, "lies in the program's state folder {state}"},
+        {"a record's scratch file", fwVer + "Pending.new", "lies in the program's state folder {state}"},
+        {"the state folder", "state/NUVDravFlasher", "is the program's state folder {state}"},
+        {"hard link of a record", "record-link", "is another name of a file in the program's state folder {state}",
+         true},
+        {"the lock file", "lock/NUVDravFlasher.lock", "is the update lock file"},
+#ifndef _WIN32
+        {"a record through a linked folder", "state-link/registry/HKEY_LOCAL_MACHINE/SOFTWARE/NUV/DRAV/FWVer",
+         "lies in the program's state folder {state}", true},
+#endif
+    };
+    for (const char* option : {"--report=", "--record="}) {
+        for (const bool simulate : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(option) + c.name + (simulate ? ", simulated hub" : ""));
+                EntryRig rig;
+                rig.folder.Write(rig.folder.MakeFolder("bin") + "NUVDravFlasher", "executable");
+                const std::string state = rig.folder.Path("state/NUVDravFlasher");
+                rig.folder.MakeFolder("state/NUVDravFlasher/registry/HKEY_LOCAL_MACHINE/SOFTWARE/NUV/DRAV");
+                rig.folder.Write(fwVer, "1.10");
+                rig.own = {{rig.folder.Path("bin/NUVDravFlasher"), "the program itself"},
+                           {state, "the program's state folder " + state},
+                           {rig.folder.Path("lock/NUVDravFlasher.lock"), "the update lock file"}};
+                std::error_code error;
+                fs::create_hard_link(rig.folder.Path("bin/NUVDravFlasher"), rig.folder.Path("exe-link"), error);
+                fs::create_hard_link(rig.folder.Path(fwVer), rig.folder.Path("record-link"), error);
+#ifndef _WIN32
+                fs::create_directory_symlink(state, rig.folder.Path("state-link"), error);
+#endif
+                if (c.link && !fs::exists(rig.folder.Path(c.target))) continue;
+                const std::string description = rig.folder.Write("hub.ini", "[DEVICE1]\nMODE=ABSENT\n");
+                const std::string target = rig.folder.Path(c.target);
+                std::vector<std::string> args{"/S", option + target};
+                if (simulate) args.push_back("--simulate=" + description);
+                const auto before = Tree(rig.folder.path());
+
+                EXPECT_EQ(rig.Run(args), exit_codes::kOptionsRefused);
+                std::string why = c.why;
+                if (const size_t at = why.find("{state}"); at != std::string::npos) why.replace(at, 7, state);
+                EXPECT_EQ(rig.errors.str(), option + target + " " + why + "\n");
+                EXPECT_EQ(Tree(rig.folder.path()), before);
+                EXPECT_TRUE(rig.lock.guarded.empty());
+            }
+        }
+    }
+    // A simulated device's file is held to the same rule.
+    EntryRig rig;
+    const std::string executable = rig.folder.Write("NUVDravFlasher", "executable");
+    rig.own = {{executable, "the program itself"}};
+    const std::string description = rig.folder.Write("hub.ini", "[DEVICE1]\nFLASHFILE=" + executable + "\n");
+    EXPECT_EQ(rig.Run({"/S", "--simulate=" + description, "--virtual-time"}), exit_codes::kOptionsRefused);
+    EXPECT_EQ(rig.errors.str(), "Simulated device description \"" + description + "\": [DEVICE1] FLASHFILE=" +
+                                    executable + " is the program itself\n");
+    EXPECT_EQ(rig.folder.Read("NUVDravFlasher"), "executable");
 }
 
 // Another name for a protected file is still that file.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -110,7 +111,9 @@ TEST(RunReport, BytesThatAreNotUtf8DoNotLoseTheReport) {
 
 // The report appears whole or not at all: written beside its place and then
 // renamed. One that cannot be written is said on standard error; the run's
-// exit code stays its own, and no partial file is left behind.
+// exit code stays its own, and no partial file is left behind. A partial
+// file already there, another name of someone's file, is never written
+// through: that file keeps its bytes.
 TEST(RunReport, IsWrittenWholeOrSaidOnStandardError) {
     testing::TempFolder folder;
     const struct {
@@ -118,14 +121,22 @@ TEST(RunReport, IsWrittenWholeOrSaidOnStandardError) {
         std::string path;
         const char* existing;   // what the file held before the run; null: no file
         bool written;
+        bool partialLinked = false;   // the partial file is there, a hard link of another file
     } cases[] = {
         {"new", folder.Path("new.json"), nullptr, true},
         {"replaces an older file", folder.Path("old.json"), "stale", true},
         {"folder missing", folder.Path("none/report.json"), nullptr, false},
+        {"partial file linked to another", folder.Path("linked.json"), nullptr, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.existing != nullptr) std::ofstream(c.path) << c.existing;
+        const std::string someones = folder.Write("someones.txt", "someone's text");
+        if (c.partialLinked) {
+            std::error_code error;
+            std::filesystem::create_hard_link(someones, c.path + ".partial", error);
+            if (error) continue;   // a file system without hard links
+        }
         testing::SimProgram p({"/S", "--report=" + c.path});
         const SimulatedRunEnd end = RunOnVirtualClock(p.program, p.rig.virtualHost.loop, 600000);
         const std::string& errors = p.rig.virtualHost.system.stderrText;
@@ -142,6 +153,7 @@ TEST(RunReport, IsWrittenWholeOrSaidOnStandardError) {
             EXPECT_NE(errors.find("Cannot write the run report " + c.path + " - "), std::string::npos) << errors;
             EXPECT_EQ(end.exitCode, ProcessExitCode(p.program));
         }
+        EXPECT_EQ(folder.Read("someones.txt"), "someone's text");
     }
 }
 

@@ -118,5 +118,23 @@ TEST(FileRecordStore, NeverWritesThroughALink) {
     EXPECT_EQ(folder.Read("HKLM/SOFTWARE/NUV/DRAV/FWVerPending"), "1.10");
 }
 
+// The file written beside a value is made afresh: one already there under
+// its name, another name of someone's file, is removed, not written through.
+TEST(FileRecordStore, AScratchFileAlreadyThereIsNeverWrittenThrough) {
+    TempFolder folder;
+    const auto files = MakeNativeFileSystem();
+    const std::string someones = folder.Write("someones.txt", "keep");
+    folder.MakeFolder("HKLM/SOFTWARE/NUV/DRAV");
+    std::error_code error;
+    std::filesystem::create_hard_link(someones, folder.Path("HKLM/SOFTWARE/NUV/DRAV/FWVer.new"), error);
+    if (error) GTEST_SKIP() << "this file system makes no hard links here: " << error.message();
+    FileRecordStore store(folder.Path("HKLM"), *files);
+    std::string reason;
+    ASSERT_TRUE(store.WriteString("SOFTWARE\\NUV\\DRAV", "FWVer", "1.07", reason)) << reason;
+    EXPECT_EQ(folder.Read("someones.txt"), "keep");
+    EXPECT_EQ(folder.Read("HKLM/SOFTWARE/NUV/DRAV/FWVer"), "1.07");
+    EXPECT_FALSE(folder.Exists("HKLM/SOFTWARE/NUV/DRAV/FWVer.new"));
+}
+
 }  // namespace
 }  // namespace nuv

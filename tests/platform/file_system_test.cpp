@@ -115,6 +115,48 @@ TEST(NativeFileSystem, WritingReplacesALinkAndLeavesItsTargetAlone) {
     }
 }
 
+// A scratch file is made afresh whatever holds its name: another name of
+// someone's file or a link loses the name and what it reaches keeps its
+// bytes; a folder there is no file to remove, and the write fails.
+TEST(NativeFileSystem, ANewFileIsMadeAfreshAndNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    enum class Before { Nothing, File, HardLink, Link, Folder };
+    const struct {
+        const char* name;
+        Before before;
+        bool written;
+    } cases[] = {
+        {"nothing there", Before::Nothing, true},
+        {"an older file", Before::File, true},
+        {"another name of someone's file", Before::HardLink, true},
+        {"a link to someone's file", Before::Link, true},
+        {"a folder", Before::Folder, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const auto files = MakeNativeFileSystem();
+        const std::string someones = folder.Write("someones.txt", "keep");
+        const std::string scratch = folder.Path("report.json.partial");
+        std::error_code error;
+        if (c.before == Before::File) folder.Write("report.json.partial", "stale and longer");
+        if (c.before == Before::HardLink) fs::create_hard_link(someones, scratch, error);
+        if (c.before == Before::Link) fs::create_symlink(someones, scratch, error);
+        if (c.before == Before::Folder) folder.MakeFolder("report.json.partial");
+        if (error) continue;   // no such links on this file system
+        std::string reason;
+        EXPECT_EQ(files->WriteNewFile(scratch, "new", reason), c.written) << reason;
+        if (c.written) {
+            EXPECT_EQ(Read(*files, scratch), "new");
+            EXPECT_FALSE(fs::is_symlink(scratch));
+        } else {
+            EXPECT_NE(reason, "");
+            EXPECT_EQ(files->KindOf(scratch), PathKind::Folder);
+        }
+        EXPECT_EQ(folder.Read("someones.txt"), "keep");
+    }
+}
+
 TEST(RefusingFileSystem, RefusesWhatTheTestAsksAndPassesTheRest) {
     TempFolder folder;
     const auto real = MakeNativeFileSystem();

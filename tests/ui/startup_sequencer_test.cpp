@@ -170,6 +170,8 @@ TEST(StartupSequencer, AnErrorEndsTheRunOnceWithItsOwnExitCode) {
         std::string error;   // the folder's path follows where it ends in a blank
     } cases[] = {
         {"malformed number", "[DELAY]\nMSEC=fast\n", nullptr, Refusal::None, "'fast' is not a valid integer value"},
+        {"delay above its limit", "[DELAY]\nMSEC=$ffffff\n", nullptr, Refusal::None,
+         "[DELAY] MSEC=16777215 is above its limit of 3600000"},
         {"version rest not a number", "[CHECKVERSION]\nPROJECTNAME1=DEF\n", "XYZ2.0", Refusal::None,
          "'ABC1.04' is not a valid floating point value"},
         {"image that cannot be read", "", nullptr, Refusal::LockedImage, std::string(" - ") + kLockedReason},

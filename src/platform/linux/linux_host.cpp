@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +10,8 @@
 #include "platform/linux/access_refusals.h"
 #include "platform/linux/linux_hid_services.h"
 #include "platform/linux/linux_system_services.h"
+#include "platform/linux/state_folder.h"
+#include "platform/linux/switched_off_record.h"
 #include "platform/linux/udev_device_tree_services.h"
 #include "platform/native_file_system.h"
 #include "platform/native_host.h"
@@ -43,16 +44,6 @@ std::string WorkingFolder() {
     return WithSeparator(path.data());
 }
 
-// $XDG_STATE_HOME/NUVDravFlasher/registry, else ~/.local/state/..., else beside the executable.
-std::string RecordRoot(const std::string& exeDir) {
-    const std::string tail = "NUVDravFlasher/registry/HKEY_LOCAL_MACHINE";
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
-        return WithSeparator(state) + tail;
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return WithSeparator(home) + ".local/state/" + tail;
-    return exeDir + "registry/HKEY_LOCAL_MACHINE";
-}
-
 class LinuxHost : public NativeHost {
 public:
     LinuxHost(std::vector<std::string> args, std::optional<DeviceServices> devices)
@@ -83,6 +74,12 @@ public:
         return lock_.Take(files);
     }
     void RecoverDevices() override { deviceTree_.AuthorizeLeftByEarlierRun(); }
+    OwnFiles OwnFilesOf(const std::vector<std::string>& guarded) const override {
+        // The machine's lock is another run's whatever this one guards.
+        std::vector<std::string> locks{MachineLockFile()};
+        for (const std::string& file : guarded) locks.push_back(LockFileFor(file));
+        return LinuxOwnFiles(ExecutableFile(), host_.exeDir, records_.root(), SwitchedOffRecordFile(host_.exeDir), locks);
+    }
 
 private:
     // First, so it is released last, once the devices are authorised again.

@@ -93,13 +93,14 @@ public:
 
     bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) override {
         Descriptor file(OpenForWriting(path));
-        if (file.get() < 0) return Fail(errno, reason);
-        struct stat info{};
-        if (::fstat(file.get(), &info) != 0) return Fail(errno, reason);
-        if (!S_ISREG(info.st_mode)) return Fail(EINVAL, reason, "not a regular file");
-        if (!WriteAll(file.get(), bytes)) return Fail(errno, reason);
-        if (!file.Close()) return Fail(errno, reason);
-        return true;
+        return WriteAndClose(file, bytes, reason);
+    }
+
+    bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& reason) override {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Fail(errno, reason);
+        // O_EXCL: a name planted since the unlink fails the write, it is never opened.
+        Descriptor file(::open(path.c_str(), kWriteFlags | O_CREAT | O_EXCL, 0666));
+        return WriteAndClose(file, bytes, reason);
     }
 
     bool RemoveFile(const std::string& path, std::string& reason) override {
@@ -146,17 +147,28 @@ public:
     }
 
 private:
+    static constexpr int kWriteFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+    static bool WriteAndClose(Descriptor& file, std::string_view bytes, std::string& reason) {
+        if (file.get() < 0) return Fail(errno, reason);
+        struct stat info{};
+        if (::fstat(file.get(), &info) != 0) return Fail(errno, reason);
+        if (!S_ISREG(info.st_mode)) return Fail(EINVAL, reason, "not a regular file");
+        if (!WriteAll(file.get(), bytes)) return Fail(errno, reason);
+        if (!file.Close()) return Fail(errno, reason);
+        return true;
+    }
+
     // An output never writes through a link: one in its place (left by
     // someone, or planted to make a run as root overwrite another file) is
     // replaced by the file itself, and its target is left untouched. The
     // fresh file is made with O_EXCL, which follows no link either.
     // O_NONBLOCK: a fifo in its place fails at once instead of waiting for a reader.
     static int OpenForWriting(const std::string& path) {
-        constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-        const int fd = ::open(path.c_str(), kFlags | O_CREAT | O_TRUNC, 0666);
+        const int fd = ::open(path.c_str(), kWriteFlags | O_CREAT | O_TRUNC, 0666);
         if (fd >= 0 || errno != ELOOP) return fd;
         if (::unlink(path.c_str()) != 0) return -1;
-        return ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+        return ::open(path.c_str(), kWriteFlags | O_CREAT | O_EXCL, 0666);
     }
 
     static bool Fail(int error, std::string& reason, const char* words = nullptr) {

@@ -36,19 +36,32 @@ bool RefusingFileSystem::ReadWholeFile(const std::string& path, std::string& byt
     return real_.ReadWholeFile(path, bytes, reason);
 }
 
-bool RefusingFileSystem::WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) {
+template <typename RealWrite>
+bool RefusingFileSystem::Write(const std::string& path, std::string_view bytes, std::string& reason, RealWrite write) {
     if (locked_.count(Normal(path))) return Refuse(reason, kLockedReason);
     if (readOnly_.count(FolderOf(path))) return Refuse(reason, kAccessDeniedReason);
     if (freeBytes_ && bytes.size() > *freeBytes_) {
         const std::string_view part = bytes.substr(0, static_cast<std::size_t>(*freeBytes_));
         std::string ignored;
-        real_.WriteWholeFile(path, part, ignored);
+        write(path, part, ignored);
         freeBytes_ = 0;
         return Refuse(reason, kDiskFullReason);
     }
-    if (!real_.WriteWholeFile(path, bytes, reason)) return false;
+    if (!write(path, bytes, reason)) return false;
     if (freeBytes_) *freeBytes_ -= bytes.size();
     return true;
+}
+
+bool RefusingFileSystem::WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) {
+    return Write(path, bytes, reason, [this](const std::string& p, std::string_view b, std::string& r) {
+        return real_.WriteWholeFile(p, b, r);
+    });
+}
+
+bool RefusingFileSystem::WriteNewFile(const std::string& path, std::string_view bytes, std::string& reason) {
+    return Write(path, bytes, reason, [this](const std::string& p, std::string_view b, std::string& r) {
+        return real_.WriteNewFile(p, b, r);
+    });
 }
 
 bool RefusingFileSystem::RemoveFile(const std::string& path, std::string& reason) {

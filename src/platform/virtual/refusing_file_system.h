@@ -36,6 +36,7 @@ public:
     PathKind KindOf(const std::string& path) override { return real_.KindOf(path); }
     bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) override;
     bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) override;
+    bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& reason) override;
     bool RemoveFile(const std::string& path, std::string& reason) override;
     bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) override;
     FolderListing ListFolder(const std::string& folder) override;
@@ -45,6 +46,9 @@ private:
     static std::string Normal(std::string path);
     static std::string FolderKey(const std::string& folder);
     static std::string FolderOf(const std::string& path);
+    // The refusals of a write, else the real file system's write (whole or new).
+    template <typename RealWrite>
+    bool Write(const std::string& path, std::string_view bytes, std::string& reason, RealWrite write);
 
     FileSystem& real_;
     std::set<std::string> locked_;

@@ -40,6 +40,27 @@ bool Fail(std::string& reason, DWORD error) {
 
 bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// Every byte into the open file, then closed, so that a failing close is seen.
+bool WriteAndClose(FileHandle& file, std::string_view bytes, std::string& reason) {
+    if (!file.valid()) return Fail(reason, ::GetLastError());
+    while (!bytes.empty()) {
+        const DWORD part = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+        DWORD put = 0;
+        if (!::WriteFile(file.get(), bytes.data(), part, &put, nullptr)) return Fail(reason, ::GetLastError());
+        if (put == 0) return Fail(reason, ERROR_WRITE_FAULT);
+        bytes.remove_prefix(put);
+    }
+    if (!file.Close()) return Fail(reason, ::GetLastError());
+    return true;
+}
+
+// Removes a link (a reparse point, also one to a folder) or a file by its
+// name; the file another name or the link leads to is left as it is.
+bool RemoveName(const std::string& path, DWORD attributes) {
+    const bool linkedFolder = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return (linkedFolder ? ::RemoveDirectoryA(path.c_str()) : ::DeleteFileA(path.c_str())) != 0;
+}
+
 std::string SearchPattern(const std::string& folder) {
     if (folder.empty()) return "*";
     const char last = folder.back();
@@ -89,23 +110,21 @@ public:
         DWORD disposition = CREATE_ALWAYS;
         const DWORD attributes = ::GetFileAttributesA(path.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryA(path.c_str())
-                                                                          : ::DeleteFileA(path.c_str());
-            if (!removed) return Fail(reason, ::GetLastError());
+            if (!RemoveName(path, attributes)) return Fail(reason, ::GetLastError());
             disposition = CREATE_NEW;
         }
         FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!file.valid()) return Fail(reason, ::GetLastError());
-        while (!bytes.empty()) {
-            const DWORD part = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
-            DWORD put = 0;
-            if (!::WriteFile(file.get(), bytes.data(), part, &put, nullptr)) return Fail(reason, ::GetLastError());
-            if (put == 0) return Fail(reason, ERROR_WRITE_FAULT);
-            bytes.remove_prefix(put);
-        }
-        if (!file.Close()) return Fail(reason, ::GetLastError());
-        return true;
+        return WriteAndClose(file, bytes, reason);
+    }
+
+    // CREATE_NEW: a name that appears after the removal fails the write, it is never opened.
+    bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& reason) override {
+        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !RemoveName(path, attributes)) return Fail(reason, ::GetLastError());
+        FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        return WriteAndClose(file, bytes, reason);
     }
 
     bool RemoveFile(const std::string& path, std::string& reason) override {

@@ -35,6 +35,13 @@ public:
         for (const std::string& file : guarded) names.push_back(LockNameFor(file));
         return lock_.Take(names);
     }
+    // The version records live in the registry and the locks are named
+    // mutexes: of the program's own, only the executable is a file.
+    OwnFiles OwnFilesOf(const std::vector<std::string>&) const override {
+        const std::string executable = ExecutableFile();
+        if (executable.empty()) return {};
+        return {{executable, "the program itself"}};
+    }
 
 private:
     // First, so it is released last, after everything else let go of the devices.

@@ -6,20 +6,22 @@
 
 namespace nuv {
 
-std::string ExecutableFolder() {
+std::string ExecutableFile() {
     // GetModuleFileNameA cuts the path to the buffer: grow until it fits.
     std::vector<char> buffer(MAX_PATH);
     for (;;) {
         const DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(),
                                                   static_cast<DWORD>(buffer.size()));
         if (length == 0) return {};
-        if (length < buffer.size()) {
-            std::string path(buffer.data(), length);
-            const size_t separator = path.find_last_of("\\/");
-            return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-        }
+        if (length < buffer.size()) return std::string(buffer.data(), length);
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string ExecutableFolder() {
+    const std::string path = ExecutableFile();
+    const size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
 std::string WorkingFolder() {

@@ -5,6 +5,8 @@
 
 namespace nuv {
 
+// The running executable's path; empty when the system does not say.
+std::string ExecutableFile();
 // The executable's folder, up to and including its last separator.
 std::string ExecutableFolder();
 // The current working folder, ending in a separator.
