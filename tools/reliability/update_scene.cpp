@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint32_t kFlashSize = 0x20000;
 constexpr uint32_t kBoot = static_cast<uint32_t>(kBootRegionSize);
-const std::string kNewVersion = "ABC1.10";
-const std::string kOldVersion = "ABC1.05";
 
 struct FamilyFacts {
     const char* name;
@@ -70,13 +68,16 @@ std::vector<FlashRange> FilledAreasOf(const FamilyFacts& facts) {
     return {{0x8000, 0x9000}, {size - 0x3000, size - 0x1000}};
 }
 
+// boot: the first 8 KB to take over (another board's image shares its boot code), or empty.
 std::vector<uint8_t> MakeImage(DeviceFamily family, const FamilyFacts& facts, uint32_t seed,
-                               const std::vector<FlashRange>& filled) {
+                               const std::vector<FlashRange>& filled, const std::string& version,
+                               const std::vector<uint8_t>& boot = {}) {
     std::vector<uint8_t> image = RandomBytes(static_cast<size_t>(facts.imageSize), seed);
+    if (boot.size() >= kBoot) std::copy_n(boot.begin(), kBoot, image.begin());
     for (size_t i = 0; i < filled.size(); ++i)
         std::fill(image.begin() + filled[i].start, image.begin() + filled[i].end, i == 0 ? 0x00 : 0xFF);
-    PutText(image, kVersionOffset, kVersionLength, kNewVersion);
-    PutText(image, kOemVersionOffset, kOemVersionLength, kNewVersion);
+    PutText(image, kVersionOffset, kVersionLength, version);
+    PutText(image, kOemVersionOffset, kOemVersionLength, version);
     const bool fixedPosition = IsFixedPositionSize(facts.imageSize);
     const int32_t chipClass = family == DeviceFamily::FF89Class1 ? 1 : 0;
     const auto row = fixedPosition ? ChecksumRow4(facts.imageSize, chipClass) : ChecksumRow1(facts.imageSize);
@@ -90,8 +91,8 @@ std::vector<uint8_t> MakeOldFlash(const FamilyFacts& facts, const std::vector<ui
                                   uint32_t seed) {
     std::vector<uint8_t> flash = RandomBytes(kFlashSize, seed ^ 0x5A5A5A5Au);
     if (!facts.wholeImage) std::copy_n(image.begin(), kBoot, flash.begin());
-    PutText(flash, kOemVersionOffset, kOemVersionLength, kOldVersion);
-    if (changeEnd > kVersionCopySlotLast) PutText(flash, kVersionCopySlotOffset, kVersionLength, kOldVersion);
+    PutText(flash, kOemVersionOffset, kOemVersionLength, kSceneDeviceVersion);
+    if (changeEnd > kVersionCopySlotLast) PutText(flash, kVersionCopySlotOffset, kVersionLength, kSceneDeviceVersion);
     return flash;
 }
 
@@ -104,24 +105,17 @@ FlashRange UpdateRangeOf(DeviceFamily family) {
     return {facts.wholeImage ? 0 : kBoot, static_cast<uint32_t>(facts.imageSize)};
 }
 
-UpdateScene MakeScene(DeviceFamily family, uint32_t seed, ImageShape shape) {
+UpdateScene MakeScene(DeviceFamily family, uint32_t seed, ImageShape shape, const std::string& version) {
     const FamilyFacts facts = FactsOf(family);
     UpdateScene scene;
     scene.family = family;
     if (shape == ImageShape::WithFilledAreas) scene.filledAreas = FilledAreasOf(facts);
-    scene.image = MakeImage(family, facts, seed, scene.filledAreas);
+    scene.image = MakeImage(family, facts, seed, scene.filledAreas, version);
     const FlashRange range = UpdateRangeOf(family);
     scene.changeStart = range.start;
     scene.changeEnd = range.end;
     scene.flashBefore = MakeOldFlash(facts, scene.image, scene.changeEnd, seed);
-
-    scene.flashAfter = scene.flashBefore;
-    std::copy(scene.image.begin() + scene.changeStart, scene.image.begin() + scene.changeEnd,
-              scene.flashAfter.begin() + scene.changeStart);
-    if (facts.versionCopySlot) {
-        std::copy_n(scene.image.begin() + kVersionOffset, kVersionLength,
-                    scene.flashAfter.begin() + kVersionCopySlotOffset);
-    }
+    scene.flashAfter = FlashAfterUpdate(family, scene.flashBefore, scene.image);
 
     scene.device.Set("DEVICE1", "FAMILY", facts.simFamily);
     if (facts.productId != 0x5150) {
@@ -133,6 +127,30 @@ UpdateScene MakeScene(DeviceFamily family, uint32_t seed, ImageShape shape) {
     if (facts.identification) scene.device.Set("DEVICE1", "IDENTIFICATION", facts.identification);
     if (facts.flashUsage) scene.device.Set("DEVICE1", "FLASHUSAGE", facts.flashUsage);
     return scene;
+}
+
+std::vector<uint8_t> FlashAfterUpdate(DeviceFamily family, const std::vector<uint8_t>& flash,
+                                      const std::vector<uint8_t>& image) {
+    const FamilyFacts facts = FactsOf(family);
+    const FlashRange range = UpdateRangeOf(family);
+    std::vector<uint8_t> after = flash;
+    std::copy(image.begin() + range.start, image.begin() + range.end, after.begin() + range.start);
+    if (facts.versionCopySlot)
+        std::copy_n(image.begin() + kVersionOffset, kVersionLength, after.begin() + kVersionCopySlotOffset);
+    return after;
+}
+
+std::vector<uint8_t> MakeImageSharingBoot(const UpdateScene& scene, uint32_t seed, const std::string& version) {
+    const FamilyFacts facts = FactsOf(scene.family);
+    return MakeImage(scene.family, facts, seed, scene.filledAreas, version, scene.image);
+}
+
+UpdateScene SceneOnDevice(const UpdateScene& scene, std::vector<uint8_t> image, std::vector<uint8_t> flash) {
+    UpdateScene other = scene;
+    other.image = std::move(image);
+    other.flashBefore = std::move(flash);
+    other.flashAfter = FlashAfterUpdate(scene.family, other.flashBefore, other.image);
+    return other;
 }
 
 UpdateScene MakeParameterScene(uint32_t seed) {

@@ -43,8 +43,27 @@ FlashRange UpdateRangeOf(DeviceFamily family);
 // table and an 0xFF-filled stretch before the end.
 enum class ImageShape { Random, WithFilledAreas };
 
-// The same seed gives the same scene.
-UpdateScene MakeScene(DeviceFamily family, uint32_t seed, ImageShape shape = ImageShape::Random);
+// The versions of the scenes: the update image's, and the older firmware the device holds.
+inline constexpr const char* kSceneImageVersion = "ABC1.10";
+inline constexpr const char* kSceneDeviceVersion = "ABC1.05";
+
+// The same seed gives the same scene; another version changes only the
+// image's version fields and its checksum.
+UpdateScene MakeScene(DeviceFamily family, uint32_t seed, ImageShape shape = ImageShape::Random,
+                      const std::string& version = kSceneImageVersion);
+
+// The flash of the family after a verified update of the image onto it.
+std::vector<uint8_t> FlashAfterUpdate(DeviceFamily family, const std::vector<uint8_t>& flash,
+                                      const std::vector<uint8_t>& image);
+
+// Another firmware of the scene's family and shape, of its own bytes and
+// version, with the scene image's first 8 KB: the same boot code and vector
+// table, so that it passes the compatibility checks on the scene's devices
+// (another board's image, another device's firmware).
+std::vector<uint8_t> MakeImageSharingBoot(const UpdateScene& scene, uint32_t seed, const std::string& version);
+
+// The scene's family with this image on a device with this flash.
+UpdateScene SceneOnDevice(const UpdateScene& scene, std::vector<uint8_t> image, std::vector<uint8_t> flash);
 
 // A default-family device in its application firmware and a parameter file
 // for it: the update changes only the device's parameter area.
