@@ -157,7 +157,7 @@ TEST(RunVerdict, JudgesEachDockedUnit) {
         {"the second failed, exit 0", dock(0, {success, "Failure\r\n"}), {updated, old}, true,
          "exit code 0 but the result log says \"Failure\""},
         {"two successes for one unit", dock(0, {success, success}), {old, updated}, true,
-         "false success: 2 result logs say \"Success\", but 1 units hold the image"},
+         "false success: 2 result logs say \"Success\", but 1 units hold their image"},
         {"nothing more could happen", [&] {
              RunRecord r = dock(0, {success, success});
              r.endLine = "simulation: nothing more could happen (no timer running, no input scheduled); ...";

@@ -103,36 +103,45 @@ Verdict JudgeUpdateRun(const UpdateScene& scene, const RunRecord& run) {
 
 Verdict JudgeDockingRun(const UpdateScene& scene, const RunRecord& run,
                         const std::vector<std::vector<uint8_t>>& unitFlashes) {
+    return JudgeDockingRun(std::vector<const UpdateScene*>(unitFlashes.size(), &scene), run, unitFlashes);
+}
+
+Verdict JudgeDockingRun(const std::vector<const UpdateScene*>& scenes, const RunRecord& run,
+                        const std::vector<std::vector<uint8_t>>& unitFlashes) {
     Verdict verdict;
     verdict.ended = ProgramClosedItself(run) || EndedAtTimeLimit(run);
     if (!verdict.ended) verdict.problems.push_back("did not end: " + run.endLine);
     AddCodeProblems(verdict.problems, run, false);
     uint32_t updated = 0;
+    bool lastUpdated = false;
     for (size_t unit = 0; unit < unitFlashes.size(); ++unit) {
+        const UpdateScene& scene = *scenes.at(unit);
         const std::vector<uint8_t>& flash = unitFlashes[unit];
         const std::string which = "unit " + std::to_string(unit + 1) + ": ";
         if (flash.size() != scene.flashBefore.size()) {
             verdict.problems.push_back(which + "the flash file holds " + std::to_string(flash.size()) + " bytes");
             continue;
         }
-        if (FirstDifference(flash, scene.flashAfter, 0, static_cast<uint32_t>(flash.size())) < 0) ++updated;
+        const auto size = static_cast<uint32_t>(flash.size());
+        const bool holds = FirstDifference(flash, scene.flashAfter, 0, size) < 0;
+        if (holds) ++updated;
+        if (unit + 1 == unitFlashes.size()) lastUpdated = holds;
         const int64_t below = FirstDifference(flash, scene.flashBefore, 0, scene.changeStart);
-        const int64_t above = FirstDifference(flash, scene.flashBefore, scene.changeEnd, static_cast<uint32_t>(flash.size()));
+        const int64_t above = FirstDifference(flash, scene.flashBefore, scene.changeEnd, size);
         if (below >= 0 || above >= 0)
             verdict.problems.push_back(which + AtAddress("flash outside the update's range changed", below >= 0 ? below : above));
     }
     verdict.flashUpdated = updated == unitFlashes.size();
     // The exit code speaks for the last unit docked.
-    if (run.exitCode == 0 && !unitFlashes.empty() &&
-        FirstDifference(unitFlashes.back(), scene.flashAfter, 0, static_cast<uint32_t>(scene.flashAfter.size())) >= 0) {
+    if (run.exitCode == 0 && !unitFlashes.empty() && !lastUpdated) {
         verdict.falseSuccess = true;
-        verdict.problems.push_back("false success: exit 0, but the last unit docked does not hold the image");
+        verdict.problems.push_back("false success: exit 0, but the last unit docked does not hold its image");
     }
     const uint32_t successes = SuccessLogs(run);
     if (successes > updated && !verdict.falseSuccess) {
         verdict.falseSuccess = true;
         verdict.problems.push_back("false success: " + std::to_string(successes) + " result logs say \"Success\", but " +
-                                   std::to_string(updated) + " units hold the image");
+                                   std::to_string(updated) + " units hold their image");
     }
     return verdict;
 }
@@ -141,6 +150,8 @@ RecoveryVerdict JudgeRecovery(const UpdateScene& scene, uint32_t cleanExit, cons
     const Verdict verdict = JudgeUpdateRun(scene, run);
     RecoveryVerdict recovery;
     recovery.problems = verdict.problems;
+    recovery.ended = verdict.ended;
+    recovery.falseSuccess = verdict.falseSuccess || verdict.falseUpToDate;
     const bool asClean = run.exitCode == cleanExit && (cleanExit != 0 || verdict.flashUpdated);
     const bool upToDate = run.exitCode == exit_codes::kUpToDate && verdict.flashUpdated;
     recovery.recovered = !verdict.Violated() && (asClean || upToDate);

@@ -33,6 +33,9 @@ Verdict JudgeUpdateRun(const UpdateScene& scene, const RunRecord& run);
 // flashUpdated: every unit holds the image.
 Verdict JudgeDockingRun(const UpdateScene& scene, const RunRecord& run,
                         const std::vector<std::vector<uint8_t>>& unitFlashes);
+// The same with each unit's own scene (a unit of another board gets another image).
+Verdict JudgeDockingRun(const std::vector<const UpdateScene*>& scenes, const RunRecord& run,
+                        const std::vector<std::vector<uint8_t>>& unitFlashes);
 
 // Judges the clean run that follows a failure (no faults, the same
 // configuration, switches and version records, the device as the failure
@@ -41,6 +44,8 @@ Verdict JudgeDockingRun(const UpdateScene& scene, const RunRecord& run,
 // difference, 16), or with "FW is up to date!" of a device that holds the image.
 struct RecoveryVerdict {
     bool recovered = false;
+    bool ended = false;
+    bool falseSuccess = false;   // exit 0, or "up to date", of a device that does not hold the image
     std::vector<std::string> problems;
 };
 RecoveryVerdict JudgeRecovery(const UpdateScene& scene, uint32_t cleanExit, const RunRecord& run);

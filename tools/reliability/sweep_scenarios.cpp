@@ -32,7 +32,17 @@ SweepScenario Scenario(std::string key, std::string name, UpdateScene scene) {
 }
 
 SweepScenario Update(const char* key, const char* name, DeviceFamily family) {
-    return Scenario(key, name, MakeScene(family, kSeed, ImageShape::WithFilledAreas));
+    SweepScenario s = Scenario(key, name, MakeScene(family, kSeed, ImageShape::WithFilledAreas));
+    s.firmwareUpdate = true;
+    return s;
+}
+
+// A unit of another board: the same boot code, its board's older firmware,
+// and its board's image, which would pass the checks on the scene's device too.
+UpdateScene OtherBoardScene(const UpdateScene& scene) {
+    const std::vector<uint8_t> old = MakeImageSharingBoot(scene, kSeed + 2, kSceneDeviceVersion);
+    const std::vector<uint8_t> image = MakeImageSharingBoot(scene, kSeed + 1, kSceneImageVersion);
+    return SceneOnDevice(scene, image, FlashAfterUpdate(scene.family, scene.flashBefore, old));
 }
 
 // The read-back request the sweep takes as the middle of the read-back: one
@@ -91,12 +101,19 @@ std::vector<SweepScenario> StartUpRules() {
     SweepScenario v = Update("rule-v", "rule V (PROJECTNAME1)", DeviceFamily::Default);
     v.setup.configText = "[CHECKVERSION]\nPROJECTNAME1=ABC\n";
     v.versionRule = true;
+    v.comparesVersions = true;
     list.push_back(std::move(v));
 
     SweepScenario b = Update("rule-b", "rule B (PELMORA_BCDDEVICE board folder)", DeviceFamily::Default);
     b.setup.configText = "[OPTION]\nPELMORA_BCDDEVICE=1\n";
-    b.setup.extraFiles = {{"Old_PCB/fw.bin", Bytes(b.scene.image)}, {"New_PCB/other.bin", Bytes(other)}};
+    // The other board's image shares the boot code: taken for the wrong unit, it would pass every check.
+    const UpdateScene newBoard = OtherBoardScene(b.scene);
+    b.setup.extraFiles = {{"Old_PCB/fw.bin", Bytes(b.scene.image)}, {"New_PCB/other.bin", Bytes(newBoard.image)}};
     b.setup.image.clear();   // only in its board folder
+    IniText revision;
+    revision.Set(kDevice, "REV", Hex(0x0200));
+    b.otherBoard = SweepScenario::OtherBoard{revision, newBoard};
+    b.defaultBoardImage = newBoard.image;   // PELMORA_DEFAULTPATCH's built-in 1: New_PCB
     list.push_back(std::move(b));
 
     SweepScenario s = Update("rule-s", "rule S (DONOTUPDATETHESAMEVERSION)", DeviceFamily::Default);
@@ -104,6 +121,21 @@ std::vector<SweepScenario> StartUpRules() {
     s.versionRule = true;
     list.push_back(std::move(s));
     return list;
+}
+
+// Rule V with an image the device refuses (another product's vector table):
+// the user then puts an older, compatible image in its place.
+SweepScenario RefusedUnderRuleV() {
+    const UpdateScene device = MakeScene(DeviceFamily::Default, kSeed, ImageShape::WithFilledAreas);
+    const std::vector<uint8_t> misfit = MakeScene(DeviceFamily::Default, kSeed + 3, ImageShape::WithFilledAreas).image;
+    SweepScenario v = Scenario("rule-v-refused", "rule V, an image the device refuses",
+                               SceneOnDevice(device, misfit, device.flashBefore));
+    v.setup.configText = "[CHECKVERSION]\nPROJECTNAME1=ABC\n";
+    v.versionRule = true;
+    v.comparesVersions = true;
+    v.cleanExit = exit_codes::kVectorTableMismatch;
+    v.olderImage = MakeScene(DeviceFamily::Default, kSeed, ImageShape::WithFilledAreas, "ABC1.07").image;
+    return v;
 }
 
 // Docking: a unit is updated, taken away, and the next one docked; the
@@ -120,6 +152,24 @@ SweepScenario Docking() {
     s.dock.Set("DEVICE1.UNIT2", "FLASHFILE", "unit2.img");
     s.unitFlashFiles = {"unit2.img"};
     s.faultUnit = 2;
+    s.firmwareUpdate = false;   // the second runs on other devices are those of a single device
+    return s;
+}
+
+// Docking under rule B: the first unit shows its board's revision, the
+// second none, so its image comes from the default board folder; the faults
+// befall the second unit.
+SweepScenario DockingBoards() {
+    SweepScenario s = Docking();
+    s.key = "docking-rule-b";
+    s.name = "docking, rule B, unit of another board";
+    s.setup.configText += "[OPTION]\nPELMORA_BCDDEVICE=1\nPELMORA_DEFAULTPATCH=1\n";
+    const UpdateScene newBoard = OtherBoardScene(s.scene);
+    s.setup.extraFiles = {{"Old_PCB/fw.bin", Bytes(s.scene.image)}, {"New_PCB/fw.bin", Bytes(newBoard.image)}};
+    s.setup.image.clear();
+    s.unitScenes = {newBoard};
+    s.dock.Set("DEVICE1.UNIT2", "REV", Hex(0));
+    s.faultUnitHub.Set(kDevice, "REV", Hex(0));
     return s;
 }
 
@@ -127,6 +177,10 @@ SweepScenario Docking() {
 
 std::string SweepScenario::FaultSection() const {
     return faultUnit > 1 ? "DEVICE1.UNIT" + std::to_string(faultUnit) : "DEVICE1";
+}
+
+const UpdateScene& SweepScenario::UnitScene(uint32_t unit) const {
+    return unit >= 2 && unit - 2 < unitScenes.size() ? unitScenes[unit - 2] : scene;
 }
 
 std::vector<SweepScenario> SweepScenarios() {
@@ -143,7 +197,9 @@ std::vector<SweepScenario> SweepScenarios() {
     list.push_back(Scenario("parameters", "parameter update", MakeParameterScene(kSeed)));
     list.push_back(Scenario("load-code", "load-code flow (FF89)", MakeLoadCodeScene(kSeed)));
     for (SweepScenario& s : StartUpRules()) list.push_back(std::move(s));
+    list.push_back(RefusedUnderRuleV());
     list.push_back(Docking());
+    list.push_back(DockingBoards());
     for (SweepScenario& s : list) {
         // The scene's configuration keys go before the scenario's own.
         const std::string sceneConfig = ConfigText(s.scene, {});
@@ -173,8 +229,9 @@ RunSetup ScenarioRun(const SweepScenario& scenario, const IniText& extraHub, std
     setup.hubText = ScenarioHubText(scenario, keys);
     setup.flash = std::move(flash);
     if (withDock)
-        for (const std::string& file : scenario.unitFlashFiles)
-            setup.extraFiles.emplace_back(file, Bytes(scenario.scene.flashBefore));
+        for (size_t i = 0; i < scenario.unitFlashFiles.size(); ++i)
+            setup.extraFiles.emplace_back(scenario.unitFlashFiles[i],
+                                          Bytes(scenario.UnitScene(static_cast<uint32_t>(i) + 2).flashBefore));
     return setup;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,38 @@ struct SweepScenario {
     // A rule that compares versions at start-up (S, V): "FW is up to date!"
     // is true only of a device that holds the image.
     bool versionRule = false;
+    // A rule that compares version numbers (V): a device that shows a readable
+    // version newer than every image is never written.
+    bool comparesVersions = false;
+    // A firmware update that changes the flash: the second runs on a repaired
+    // device, on another device and with a store that refuses writes apply.
+    bool firmwareUpdate = false;
+    // The first run is refused (the image does not fit the device): the
+    // second run finds this older, compatible image in its place.
+    std::vector<uint8_t> olderImage;
+    // Rule B: a unit of another board (its description keys, its board's
+    // older firmware in its flash and its board's image).
+    struct OtherBoard {
+        IniText hub;
+        UpdateScene scene;
+    };
+    std::optional<OtherBoard> otherBoard;
+    // Rule B: the image of the default board folder, which a run takes for a
+    // device whose revision it could not read (one plugged in late).
+    std::vector<uint8_t> defaultBoardImage;
     // Docking: the keys of the dock, in the runs of the whole dock only, the
     // docked unit the faults befall (from 1; 0: no docking), and the flash
-    // files of the units after the first.
+    // files of the units after the first; their scenes where they differ
+    // from the first unit's (another board), and the keys the faulty unit
+    // keeps when it is put on the dock alone.
     IniText dock;
     uint32_t faultUnit = 0;
     std::vector<std::string> unitFlashFiles;
+    std::vector<UpdateScene> unitScenes;
+    IniText faultUnitHub;
     std::string FaultSection() const;
+    // The scene of a docked unit (from 1); the scenario's own without docking.
+    const UpdateScene& UnitScene(uint32_t unit) const;
 };
 
 std::vector<SweepScenario> SweepScenarios();
