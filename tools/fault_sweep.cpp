@@ -1,10 +1,13 @@
 // Injects each single fault at every distinct request site of each
 // scenario's clean run, judges every run and the clean run after each
 // failure, and prints what it found; exits 1 if any run broke a promise.
+// With --second-runs every failure is followed by the second runs of each
+// situation a fleet meets (reliability/second_runs.h), and a scenario whose
+// run without faults fails (a refusal) has that run followed too.
 //
-//   fault_sweep [--scenarios=K1,K2,...] [--sample=N] [--list]   every site (N: every N-th of each scenario)
-//   fault_sweep --sites [--scenarios=...]                         the scenarios' request sites
-//   fault_sweep --scenario=K --rule="KIND #n EFFECT" [--replug] [--keep]   replay one case
+//   fault_sweep [--scenarios=K1,K2,...] [--sample=N] [--second-runs] [--list]   every site (N: every N-th of each scenario)
+//   fault_sweep --sites [--scenarios=...]                                         the scenarios' request sites
+//   fault_sweep --scenario=K --rule="KIND #n EFFECT"|none [--replug] [--second-runs] [--keep]   replay one case
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +32,7 @@ struct Options {
     std::string replayRule;
     bool replug = false;
     bool keep = false;
+    bool secondRuns = false;
 };
 
 bool Value(const std::string& arg, const std::string& name, std::string& value) {
@@ -50,6 +54,7 @@ bool* Flag(const std::string& arg, Options& options) {
     if (arg == "--keep") return &options.keep;
     if (arg == "--list") return &options.list;
     if (arg == "--sites") return &options.sites;
+    if (arg == "--second-runs") return &options.secondRuns;
     return nullptr;
 }
 
@@ -68,8 +73,8 @@ bool ReadOptions(int argc, char* argv[], Options& options) {
             *flag = true;
         } else {
             std::cerr << "fault_sweep: unknown argument " << arg << "\n"
-                      << "usage: fault_sweep [--scenarios=K1,K2,...] [--sample=N] [--list] | --sites | "
-                         "--scenario=K --rule=\"KIND #n EFFECT\" [--replug] [--keep]\n";
+                      << "usage: fault_sweep [--scenarios=K1,K2,...] [--sample=N] [--second-runs] [--list] | --sites | "
+                         "--scenario=K --rule=\"KIND #n EFFECT\"|none [--replug] [--second-runs] [--keep]\n";
             return false;
         }
     }
@@ -102,7 +107,8 @@ int Replay(const std::vector<SweepScenario>& all, const Options& options) {
         return 2;
     }
     RunFolder folder("sweep-" + scenario->key);
-    const CaseResult result = RunCase(*scenario, options.replayRule, options.replug, folder.path());
+    const std::string rule = options.replayRule == "none" ? "" : options.replayRule;
+    const CaseResult result = RunCase(*scenario, rule, options.replug, folder.path(), options.secondRuns);
     PrintCase(std::cout, *scenario, result);
     if (options.keep) {
         folder.Keep();
@@ -129,24 +135,42 @@ void PrintSites(const SweepScenario& scenario, const std::vector<RequestSite>& s
     for (const RequestSite& site : sites) std::cout << "  " << site.Rule() << "   " << site.where << "\n";
 }
 
+void Report(const SweepScenario& scenario, const CaseResult& result, const Options& options, const std::string& self) {
+    const std::string what = scenario.key + ", " + (result.rule.empty() ? "no fault" : result.rule) +
+                             (result.replugged ? " (plugged in again)" : "");
+    if (options.list) {
+        std::cout << what << ": exit " << result.run.exitCode
+                  << (result.recoveryTried ? " then " + std::to_string(result.recovery.exitCode) : "");
+        for (const SecondRunResult& second : result.secondRuns) {
+            std::cout << "; " << SecondRunName(second.situation) << ":";
+            for (const SituationRun& step : second.runs) std::cout << " " << step.run.exitCode;
+        }
+        std::cout << (result.problems.empty() ? "" : ", VIOLATION") << std::endl;
+    }
+    if (!result.problems.empty()) {
+        std::cout << what << ":";
+        for (const std::string& problem : result.problems) std::cout << " " << problem << ";";
+        std::cout << "\n    " << ReplayCommand(self, scenario.key, result.rule, result.replugged, options.secondRuns)
+                  << std::endl;
+    }
+}
+
 void SweepScenarioSites(const SweepScenario& scenario, const std::vector<RequestSite>& sites, const Options& options,
                         const std::string& folder, const std::string& self, SweepTally& tally) {
+    // A run that fails without any fault (a refusal) is followed as a faulty one is.
+    if (options.secondRuns && scenario.cleanExit != 0 && scenario.faultUnit == 0) {
+        const CaseResult result = RunCase(scenario, "", false, folder, true);
+        tally.AddUnfaulted(scenario, result);
+        Report(scenario, result, options, self);
+    }
     for (const RequestSite& site : sites) {
         for (SweepFault fault : AllSweepFaults()) {
             const auto rule = FaultRule(site, fault);
             if (!rule) continue;
-            const CaseResult result = RunCase(scenario, *rule, fault == SweepFault::UnplugAndBack, folder);
+            const CaseResult result =
+                RunCase(scenario, *rule, fault == SweepFault::UnplugAndBack, folder, options.secondRuns);
             tally.Add(scenario, fault, result);
-            if (options.list)
-                std::cout << scenario.key << ", " << *rule << (result.replugged ? " (plugged in again)" : "")
-                          << ": exit " << result.run.exitCode
-                          << (result.recoveryTried ? " then " + std::to_string(result.recovery.exitCode) : "")
-                          << (result.problems.empty() ? "" : ", VIOLATION") << std::endl;
-            if (!result.problems.empty()) {
-                std::cout << scenario.key << ", " << *rule << (result.replugged ? " (plugged in again)" : "") << ":";
-                for (const std::string& problem : result.problems) std::cout << " " << problem << ";";
-                std::cout << "\n    " << ReplayCommand(self, scenario.key, *rule, result.replugged) << std::endl;
-            }
+            Report(scenario, result, options, self);
         }
     }
 }

@@ -32,17 +32,6 @@ bool OneOf(const std::string& kind, std::initializer_list<const char*> kinds) {
     return std::any_of(kinds.begin(), kinds.end(), [&](const char* k) { return kind == k; });
 }
 
-// A device that was unplugged is plugged in again and starts as its boot
-// code decides: its application firmware when the page after the boot
-// region holds one.
-std::string ModeWhenPluggedIn(const std::vector<uint8_t>& flash) {
-    constexpr size_t kApplication = 0x2000, kPage = 1024;
-    if (flash.size() < kApplication + kPage) return "FLASH";
-    const bool image = std::any_of(flash.begin() + kApplication, flash.begin() + kApplication + kPage,
-                                   [](uint8_t b) { return b != 0xFF; });
-    return image ? "APPLICATION" : "FLASH";
-}
-
 void AddProblems(std::vector<std::string>& to, const std::vector<std::string>& problems, const char* prefix) {
     for (const std::string& problem : problems) to.push_back(prefix + problem);
 }
@@ -107,8 +96,12 @@ namespace {
 Verdict Judge(const SweepScenario& scenario, const RunRecord& run, const std::string& folder) {
     if (scenario.faultUnit == 0) return JudgeUpdateRun(scenario.scene, run);
     std::vector<std::vector<uint8_t>> units = {run.flash};
-    for (const std::string& file : scenario.unitFlashFiles) units.push_back(ReadRunFile(folder, file));
-    return JudgeDockingRun(scenario.scene, run, units);
+    std::vector<const UpdateScene*> scenes = {&scenario.UnitScene(1)};
+    for (const std::string& file : scenario.unitFlashFiles) {
+        units.push_back(ReadRunFile(folder, file));
+        scenes.push_back(&scenario.UnitScene(static_cast<uint32_t>(scenes.size()) + 1));
+    }
+    return JudgeDockingRun(scenes, run, units);
 }
 
 // The flash the faults befell: the device's, or the docked unit's.
@@ -123,10 +116,8 @@ void Recover(const SweepScenario& scenario, const std::string& folder, CaseResul
     const std::vector<uint8_t> flash = FaultyFlash(scenario, result.run, folder);
     // The device as the failed run left it: still in the mode it was in,
     // or, when it was unplugged for good, plugged in again.
-    std::string mode = LeftMode(result.run.traffic, 0);
-    if (mode.empty() || mode == "ABSENT") mode = ModeWhenPluggedIn(flash);
-    IniText asLeft;
-    asLeft.Set(kDevice, "MODE", mode);
+    IniText asLeft = scenario.faultUnitHub;
+    asLeft.Set(kDevice, "MODE", ModeAsLeft(result.run, flash));
     RunSetup again = ScenarioRun(scenario, asLeft, flash, false);
     again.records = result.run.records;
     result.recoveryTried = true;
@@ -136,21 +127,38 @@ void Recover(const SweepScenario& scenario, const std::string& folder, CaseResul
     if (scenario.faultUnit == 0) {
         recovery = JudgeRecovery(scenario.scene, scenario.cleanExit, result.recovery);
     } else {
-        const Verdict docked = JudgeDockingRun(scenario.scene, result.recovery, {result.recovery.flash});
+        const Verdict docked =
+            JudgeDockingRun({&scenario.UnitScene(scenario.faultUnit)}, result.recovery, {result.recovery.flash});
         recovery.problems = docked.problems;
+        recovery.ended = docked.ended;
+        recovery.falseSuccess = docked.falseSuccess;
         recovery.recovered = !docked.Violated() && docked.flashUpdated;
         if (!recovery.recovered && !docked.Violated())
             recovery.problems.push_back("exit " + std::to_string(result.recovery.exitCode) +
                                         ", the unit was not updated: the device was not recovered");
     }
     result.recovered = recovery.recovered;
+    result.recoveryEnded = recovery.ended;
+    result.recoveryFalseSuccess = recovery.falseSuccess;
     AddProblems(result.problems, recovery.problems, "clean run after it: ");
+}
+
+void RunSecondRuns(const SweepScenario& scenario, const std::string& folder, CaseResult& result) {
+    const FailedRun failed{FaultKeys(scenario, result.rule, result.replugged), &result.run,
+                           FaultyFlash(scenario, result.run, folder)};
+    for (SecondRun situation : AllSecondRuns()) {
+        if (situation == SecondRun::SameDevice || !SecondRunApplies(scenario, situation)) continue;
+        result.secondRuns.push_back(RunSecond(scenario, situation, failed, folder));
+        AddProblems(result.problems, result.secondRuns.back().problems,
+                    (std::string(SecondRunName(situation)) + ", ").c_str());
+    }
 }
 
 // Whether the faulty run failed, so that a clean run must follow: it ended
 // otherwise than a run without faults, or, docking, left its unit without the image.
 bool Failed(const SweepScenario& scenario, const CaseResult& result, const std::string& folder) {
-    if (scenario.faultUnit != 0) return FaultyFlash(scenario, result.run, folder) != scenario.scene.flashAfter;
+    if (scenario.faultUnit != 0)
+        return FaultyFlash(scenario, result.run, folder) != scenario.UnitScene(scenario.faultUnit).flashAfter;
     return result.run.exitCode != 0 && result.run.exitCode != exit_codes::kUpToDate;
 }
 
@@ -171,24 +179,32 @@ CleanRun RunClean(const SweepScenario& scenario, const std::string& folder) {
     return clean;
 }
 
-CaseResult RunCase(const SweepScenario& scenario, const std::string& rule, bool replugged, const std::string& folder) {
+IniText FaultKeys(const SweepScenario& scenario, const std::string& rule, bool replugged) {
+    IniText fault = Traffic();
+    if (rule.empty()) return fault;
+    fault.Set(scenario.FaultSection(), "FAULT1", rule);
+    if (replugged) fault.Set(scenario.FaultSection(), "REPLUGAFTER", int64_t{kReplugAfterMs});
+    return fault;
+}
+
+CaseResult RunCase(const SweepScenario& scenario, const std::string& rule, bool replugged, const std::string& folder,
+                   bool secondRuns) {
     CaseResult result;
     result.rule = rule;
     result.replugged = replugged;
-    IniText fault = Traffic();
-    fault.Set(scenario.FaultSection(), "FAULT1", rule);
-    if (replugged) fault.Set(scenario.FaultSection(), "REPLUGAFTER", int64_t{kReplugAfterMs});
-    RunSetup setup = ScenarioRun(scenario, fault, scenario.scene.flashBefore);
+    RunSetup setup = ScenarioRun(scenario, FaultKeys(scenario, rule, replugged), scenario.scene.flashBefore);
     result.hubText = setup.hubText;
     result.run = RunProgramInFolder(folder, setup);
     result.verdict = Judge(scenario, result.run, folder);
     result.problems = result.verdict.problems;
-    if (Failed(scenario, result, folder)) Recover(scenario, folder, result);
+    if (!Failed(scenario, result, folder)) return result;
+    Recover(scenario, folder, result);
+    if (secondRuns) RunSecondRuns(scenario, folder, result);
     return result;
 }
 
 void PrintCase(std::ostream& out, const SweepScenario& scenario, const CaseResult& result) {
-    out << "Scenario " << scenario.key << " (" << scenario.name << "), FAULT1=" << result.rule
+    out << "Scenario " << scenario.key << " (" << scenario.name << "), FAULT1=" << (result.rule.empty() ? "(none)" : result.rule)
         << (result.replugged ? ", plugged in again" : "") << "\n--- switches:";
     for (const std::string& s : scenario.setup.switches) out << " " << s;
     out << "\n--- hub.ini\n" << result.hubText << "--- DRAV.ini\n" << scenario.setup.configText;
@@ -201,6 +217,14 @@ void PrintCase(std::ostream& out, const SweepScenario& scenario, const CaseResul
     if (result.recoveryTried) {
         out << "--- hub.ini of the clean run after it\n" << result.recoveryHubText;
         show("clean run after it", result.recovery);
+    }
+    for (const SecondRunResult& second : result.secondRuns) {
+        for (const SituationRun& step : second.runs) {
+            const std::string what = std::string(SecondRunName(second.situation)) + ": " + step.label +
+                                     (step.refusingStore ? " (the store refuses writes)" : "");
+            out << "--- hub.ini of " << what << "\n" << step.hubText;
+            show(what.c_str(), step.run);
+        }
     }
     out << "--- verdict: " << (result.problems.empty() ? "kept every promise" : "VIOLATION") << "\n";
     for (const std::string& problem : result.problems) out << "  " << problem << "\n";

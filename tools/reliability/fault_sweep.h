@@ -13,6 +13,7 @@
 #include "reliability/program_run.h"
 #include "reliability/request_sites.h"
 #include "reliability/run_verdict.h"
+#include "reliability/second_runs.h"
 #include "reliability/sweep_scenarios.h"
 
 namespace nuv::reliability {
@@ -38,20 +39,30 @@ struct CleanRun {
 CleanRun RunClean(const SweepScenario& scenario, const std::string& folder);
 
 struct CaseResult {
-    std::string rule;          // FAULT1 of the faulty run
+    std::string rule;          // FAULT1 of the faulty run; empty: the run without faults
     bool replugged = false;    // plugged in again after being unplugged
     std::string hubText;       // of the faulty run
     RunRecord run;
     Verdict verdict;
     bool recoveryTried = false;
     bool recovered = false;
+    bool recoveryEnded = true;
+    bool recoveryFalseSuccess = false;
     std::string recoveryHubText;
     RunRecord recovery;
-    std::vector<std::string> problems;   // the faulty run's and the recovery's
+    // With the second runs: every situation after a failure but the same
+    // device again, which is the clean run above.
+    std::vector<SecondRunResult> secondRuns;
+    std::vector<std::string> problems;   // the faulty run's, the recovery's and the second runs'
 };
 
-// One faulty run of the scenario and, after a failure, the clean run after it.
-CaseResult RunCase(const SweepScenario& scenario, const std::string& rule, bool replugged, const std::string& folder);
+// The description keys of a run with the fault (none for an empty rule).
+IniText FaultKeys(const SweepScenario& scenario, const std::string& rule, bool replugged);
+
+// One faulty run of the scenario and, after a failure, the clean run after
+// it and, with secondRuns, the other situations' second runs.
+CaseResult RunCase(const SweepScenario& scenario, const std::string& rule, bool replugged, const std::string& folder,
+                   bool secondRuns = false);
 
 // Everything about one case, for a replay.
 void PrintCase(std::ostream& out, const SweepScenario& scenario, const CaseResult& result);

@@ -24,13 +24,34 @@ namespace {
 
 const std::string kClosedItself = "simulation: the program closed its window";
 
+// Reads what the store holds; every write and removal is refused.
+class WriteRefusingRecords : public RecordStore {
+public:
+    explicit WriteRefusingRecords(RecordStore& store) : store_(store) {}
+    bool WriteString(const std::string&, const std::string&, const std::string&, std::string& reason) override {
+        reason = "Access is denied.";
+        return false;
+    }
+    RecordRead ReadString(const std::string& keyPath, const std::string& valueName, std::string& value,
+                          std::string& reason) override {
+        return store_.ReadString(keyPath, valueName, value, reason);
+    }
+    bool RemoveValue(const std::string&, const std::string&, std::string& reason) override {
+        reason = "Access is denied.";
+        return false;
+    }
+
+private:
+    RecordStore& store_;
+};
+
 // The host the entry is given: the run's folder as the executable's and the
 // working folder, the version record in memory, the standard streams going
 // to the caller's sink, which outlives the host.
 class FolderHost : public NativeHost {
 public:
     FolderHost(const std::string& folder, std::vector<std::string> args, std::optional<DeviceServices> devices,
-               SystemServices& streams, MemoryRecordStore& records)
+               SystemServices& streams, RecordStore& records)
         : virtualHost_(folder, {}, devices),
           host_{virtualHost_.clock, virtualHost_.loop,  virtualHost_.profiles,
                 records,            streams,            virtualHost_.files,
@@ -128,9 +149,11 @@ RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup) {
     RecordingSystemServices streams;
     MemoryRecordStore records;
     records.values = setup.records;
+    WriteRefusingRecords readOnly(records);
+    RecordStore& store = setup.recordsRefuseWrites ? static_cast<RecordStore&>(readOnly) : records;
     const NativeHostFactory makeHost = [&](std::vector<std::string> hostArgs, std::optional<DeviceServices> devices) {
         return std::unique_ptr<NativeHost>(
-            std::make_unique<FolderHost>(folder, std::move(hostArgs), devices, streams, records));
+            std::make_unique<FolderHost>(folder, std::move(hostArgs), devices, streams, store));
     };
     RunRecord record;
     record.exitCode = RunWithProgramOptions(std::move(args), makeHost, printed, errors);

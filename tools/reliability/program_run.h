@@ -26,6 +26,9 @@ struct RunSetup {
     // The version records the machine holds before the run ("key\\value"
     // names), so that a later run sees what an earlier one left.
     std::map<std::string, std::string> records;
+    // The store reads them but refuses every write and removal, as for a run
+    // without the rights to the local machine hive.
+    bool recordsRefuseWrites = false;
 };
 
 // A silent run of the image on the described device with its flash.

@@ -40,6 +40,32 @@ void SweepCounts::Add(const CaseResult& result) {
     if (!result.problems.empty()) ++violations;
 }
 
+void SecondRunCounts::Add(const SecondRunResult& result) {
+    ++cases;
+    runs += static_cast<uint32_t>(result.runs.size());
+    if (result.falseSuccess) ++falseSuccesses;
+    if (result.downgrade) ++downgrades;
+    if (result.notEnded) ++notEnded;
+    if (!result.recovered) ++notRecovered;
+    if (!result.problems.empty()) ++violations;
+}
+
+namespace {
+
+// The clean run after a failure is the same device's second run.
+SecondRunResult SameDeviceRun(const CaseResult& result) {
+    SecondRunResult same;
+    same.runs.resize(1);
+    same.falseSuccess = result.recoveryFalseSuccess;
+    same.notEnded = !result.recoveryEnded;
+    same.recovered = result.recovered;
+    for (const std::string& problem : result.problems)
+        if (problem.rfind("clean run after it: ", 0) == 0) same.problems.push_back(problem);
+    return same;
+}
+
+}  // namespace
+
 void SweepTally::AddScenario(const SweepScenario& scenario, uint32_t sites) {
     order_.push_back(scenario.key);
     names_[scenario.key] = scenario.name;
@@ -48,12 +74,55 @@ void SweepTally::AddScenario(const SweepScenario& scenario, uint32_t sites) {
 }
 
 void SweepTally::Add(const SweepScenario& scenario, SweepFault fault, const CaseResult& result) {
-    byScenario_[scenario.key].Add(result);
     byFault_[fault].Add(result);
+    AddUnfaulted(scenario, result);
+}
+
+void SweepTally::AddUnfaulted(const SweepScenario& scenario, const CaseResult& result) {
+    byScenario_[scenario.key].Add(result);
     total_.Add(result);
     if (result.recoveryTried) ++recoveryRuns_;
+    AddSecondRuns(result);
     if (!result.problems.empty())
-        violations_.push_back({scenario.key, result.rule, result.replugged, result.problems.front()});
+        violations_.push_back(
+            {scenario.key, result.rule, result.replugged, secondRuns_, result.problems.front()});
+}
+
+void SweepTally::AddSecondRuns(const CaseResult& result) {
+    if (!secondRuns_ && result.secondRuns.empty()) return;
+    secondRuns_ = true;
+    if (result.recoveryTried) {
+        const SecondRunResult same = SameDeviceRun(result);
+        bySituation_[SecondRun::SameDevice].Add(same);
+        allSecond_.Add(same);
+    }
+    for (const SecondRunResult& second : result.secondRuns) {
+        bySituation_[second.situation].Add(second);
+        allSecond_.Add(second);
+    }
+}
+
+void SweepTally::PrintSecondRuns(std::ostream& out) const {
+    out << "Second runs after a failure, by situation\n";
+    char line[200];
+    std::snprintf(line, sizeof line, "  %-44s %6s %6s %7s %6s %7s %9s %9s\n", "situation", "after", "runs", "false",
+                  "down-", "did not", "devices not", "any");
+    out << line;
+    std::snprintf(line, sizeof line, "  %-44s %6s %6s %7s %6s %7s %9s %9s\n", "", "fails", "", "success", "grades",
+                  "end", "recovered", "violation");
+    out << line;
+    const auto row = [&](const std::string& label, const SecondRunCounts& c) {
+        std::snprintf(line, sizeof line, "  %-44s %6u %6u %7u %6u %7u %11u %9u\n", label.c_str(), c.cases, c.runs,
+                      c.falseSuccesses, c.downgrades, c.notEnded, c.notRecovered, c.violations);
+        out << line;
+    };
+    for (SecondRun situation : AllSecondRuns())
+        if (bySituation_.count(situation)) row(SecondRunName(situation), bySituation_.at(situation));
+    row("all second runs", allSecond_);
+    Figure(out, "second runs' false successes (must be 0)", allSecond_.falseSuccesses);
+    Figure(out, "second runs' downgrades (must be 0)", allSecond_.downgrades);
+    Figure(out, "second runs that did not end (must be 0)", allSecond_.notEnded);
+    Figure(out, "devices not recovered after them (must be 0)", allSecond_.notRecovered);
 }
 
 void SweepTally::AddCleanProblem(const SweepScenario& scenario, const std::string& problem) {
@@ -62,7 +131,9 @@ void SweepTally::AddCleanProblem(const SweepScenario& scenario, const std::strin
 
 void SweepTally::Print(std::ostream& out, const std::string& self, double seconds) const {
     out << "Fault sweep: " << order_.size() << " scenarios, " << total_.sites << " request sites, "
-        << total_.runs << " runs with one fault each, " << recoveryRuns_ << " clean runs after a failure\n";
+        << total_.runs << " runs with one fault each, " << recoveryRuns_ << " clean runs after a failure";
+    if (secondRuns_) out << ", " << allSecond_.runs - recoveryRuns_ << " runs in the other situations after them";
+    out << "\n";
     Header(out, "scenario");
     for (const std::string& key : order_) Row(out, names_.at(key), byScenario_.at(key), true);
     Row(out, "all scenarios", total_, true);
@@ -73,18 +144,23 @@ void SweepTally::Print(std::ostream& out, const std::string& self, double second
     Figure(out, "runs that did not end (must be 0)", total_.notEnded);
     Figure(out, "devices not recovered (must be 0)", total_.notRecovered);
     Figure(out, "runs with any violation (must be 0)", total_.violations);
+    if (secondRuns_) PrintSecondRuns(out);
+    const uint32_t allRuns = total_.runs + recoveryRuns_ + (secondRuns_ ? allSecond_.runs - recoveryRuns_ : 0);
     char time[64];
-    std::snprintf(time, sizeof time, "%.1f s, %.0f ms per run", seconds,
-                  total_.runs + recoveryRuns_ ? 1000.0 * seconds / (total_.runs + recoveryRuns_) : 0.0);
+    std::snprintf(time, sizeof time, "%.1f s, %.0f ms per run", seconds, allRuns ? 1000.0 * seconds / allRuns : 0.0);
     out << "Took " << time << "\n";
     for (const std::string& problem : cleanProblems_) out << "CLEAN RUN " << problem << "\n";
     for (const SweepViolation& v : violations_)
-        out << "VIOLATION " << v.scenario << ", " << v.rule << (v.replugged ? " (plugged in again)" : "") << ": "
-            << v.firstProblem << "\n    " << ReplayCommand(self, v.scenario, v.rule, v.replugged) << "\n";
+        out << "VIOLATION " << v.scenario << ", " << (v.rule.empty() ? "no fault" : v.rule)
+            << (v.replugged ? " (plugged in again)" : "") << ": " << v.firstProblem << "\n    "
+            << ReplayCommand(self, v.scenario, v.rule, v.replugged, v.secondRuns) << "\n";
 }
 
-std::string ReplayCommand(const std::string& self, const std::string& scenario, const std::string& rule, bool replugged) {
-    return self + " --scenario=" + scenario + " --rule=\"" + rule + "\"" + (replugged ? " --replug" : "");
+std::string ReplayCommand(const std::string& self, const std::string& scenario, const std::string& rule, bool replugged,
+                          bool secondRuns) {
+    return self + " --scenario=" + scenario + " --rule=\"" + (rule.empty() ? "none" : rule) + "\"" +
+           (replugged ? " --replug" : "") +
+           (secondRuns ? " --second-runs" : "");
 }
 
 }  // namespace nuv::reliability

@@ -23,10 +23,24 @@ struct SweepCounts {
     void Add(const CaseResult& result);
 };
 
+// The second runs of one situation after failures.
+struct SecondRunCounts {
+    uint32_t cases = 0;            // failing runs it followed
+    uint32_t runs = 0;             // program runs it made (a plain run after a second one included)
+    uint32_t falseSuccesses = 0;   // exit 0, or "up to date", where the flash is not what it says
+    uint32_t downgrades = 0;       // a readable newer firmware written over
+    uint32_t notEnded = 0;
+    uint32_t notRecovered = 0;     // the device did not end with its right firmware
+    uint32_t violations = 0;
+
+    void Add(const SecondRunResult& result);
+};
+
 struct SweepViolation {
     std::string scenario;   // key
     std::string rule;
     bool replugged = false;
+    bool secondRuns = false;
     std::string firstProblem;
 };
 
@@ -34,6 +48,8 @@ class SweepTally {
 public:
     void AddScenario(const SweepScenario& scenario, uint32_t sites);
     void Add(const SweepScenario& scenario, SweepFault fault, const CaseResult& result);
+    // The scenario's run without faults, when it fails by itself (a refusal).
+    void AddUnfaulted(const SweepScenario& scenario, const CaseResult& result);
     // A clean run that did not end as the scenario says.
     void AddCleanProblem(const SweepScenario& scenario, const std::string& problem);
     bool Clean() const { return total_.violations == 0 && cleanProblems_.empty(); }
@@ -41,17 +57,24 @@ public:
     void Print(std::ostream& out, const std::string& self, double seconds) const;
 
 private:
+    void AddSecondRuns(const CaseResult& result);
+    void PrintSecondRuns(std::ostream& out) const;
+
     std::vector<std::string> order_;                // scenario keys
     std::map<std::string, std::string> names_;
     std::map<std::string, SweepCounts> byScenario_;
     std::map<SweepFault, SweepCounts> byFault_;
     SweepCounts total_;
     uint32_t recoveryRuns_ = 0;
+    bool secondRuns_ = false;
+    std::map<SecondRun, SecondRunCounts> bySituation_;
+    SecondRunCounts allSecond_;
     std::vector<SweepViolation> violations_;
     std::vector<std::string> cleanProblems_;
 };
 
 // The command that replays one case alone.
-std::string ReplayCommand(const std::string& self, const std::string& scenario, const std::string& rule, bool replugged);
+std::string ReplayCommand(const std::string& self, const std::string& scenario, const std::string& rule, bool replugged,
+                          bool secondRuns = false);
 
 }  // namespace nuv::reliability
