@@ -51,6 +51,8 @@ public:
         files.erase(from);
         return true;
     }
+    // Folders are where files are: any path may hold one.
+    bool MakeFolders(const std::string&, std::string&) override { return true; }
     // The files directly in the folder, in name order.
     FolderListing ListFolder(const std::string& folder) override {
         FolderListing listing;

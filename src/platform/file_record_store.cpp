@@ -1,10 +1,7 @@
 #include "platform/file_record_store.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
-#include <vector>
+#include <utility>
 
 namespace nuv {
 
@@ -47,30 +44,26 @@ bool FileRecordStore::ValueFile(const std::string& keyPath, const std::string& v
     return true;
 }
 
+// A scratch file made afresh (one left by a cut run, or a link planted in
+// its place, is removed first), then moved over the value: flushed to the
+// disk before its name, so a cut at any point leaves the old value or the
+// new one, never a part.
 bool FileRecordStore::WriteString(const std::string& keyPath, const std::string& valueName,
                                   const std::string& value, std::string& reason) {
     fs::path file;
     if (!ValueFile(keyPath, valueName, file, reason)) return false;
-    const fs::path folder = file.parent_path();
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        reason = error.message();
-        return false;
-    }
-    const fs::path temporary = folder / (valueName + ".new");
+    if (!files_.MakeFolders(file.parent_path().string(), reason)) return false;
+    const std::string scratch = (file.parent_path() / (valueName + ".new")).string();
     std::string why;
-    if (!files_.WriteNewFile(temporary.string(), value, why)) {
-        fs::remove(temporary, error);
-        reason = "cannot write " + temporary.string() + " - " + why;
+    if (!files_.WriteNewFile(scratch, value, why)) {
+        std::string ignored;
+        files_.RemoveFile(scratch, ignored);
+        reason = "cannot write " + scratch + " - " + why;
         return false;
     }
-    // Replacing in one step keeps the old value whole if anything goes wrong.
-    fs::rename(temporary, file, error);
-    if (error) {
-        reason = error.message();
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
+    if (!files_.ReplaceFile(scratch, file.string(), reason)) {
+        std::string ignored;
+        files_.RemoveFile(scratch, ignored);
         return false;
     }
     return true;
@@ -80,23 +73,14 @@ RecordRead FileRecordStore::ReadString(const std::string& keyPath, const std::st
                                        std::string& reason) {
     fs::path file;
     if (!ValueFile(keyPath, valueName, file, reason)) return RecordRead::Failed;
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (status.type() == fs::file_type::not_found) return RecordRead::Absent;
-    if (error) {
-        reason = error.message();
-        return RecordRead::Failed;
+    switch (files_.KindOf(file.string())) {
+        case PathKind::Missing: return RecordRead::Absent;
+        case PathKind::File: break;
+        case PathKind::Folder:
+        case PathKind::Other: reason = file.string() + " is not a file"; return RecordRead::Failed;
     }
-    if (status.type() != fs::file_type::regular) {
-        reason = file.string() + " is not a file";
-        return RecordRead::Failed;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        reason = "cannot read " + file.string();
-        return RecordRead::Failed;
-    }
+    std::string text;
+    if (!files_.ReadWholeFile(file.string(), text, reason)) return RecordRead::Failed;
     value = std::move(text);
     return RecordRead::Found;
 }
@@ -104,14 +88,9 @@ RecordRead FileRecordStore::ReadString(const std::string& keyPath, const std::st
 bool FileRecordStore::RemoveValue(const std::string& keyPath, const std::string& valueName, std::string& reason) {
     fs::path file;
     if (!ValueFile(keyPath, valueName, file, reason)) return false;
-    std::error_code error;
-    fs::remove(file, error);
     // A key folder that is missing, or not a folder, holds no such value.
-    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
-        reason = error.message();
-        return false;
-    }
-    return true;
+    if (files_.KindOf(file.string()) == PathKind::Missing) return true;
+    return files_.RemoveFile(file.string(), reason);
 }
 
 }  // namespace nuv

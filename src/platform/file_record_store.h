@@ -1,7 +1,8 @@
 // Version records kept as files where the host has no registry: one folder per
 // key under a root folder, one file per value holding exactly the value's bytes.
-// A value is written to a file made afresh beside it and renamed over it, so
-// it is whole or the old one, and no link or other name of a file in either
+// Every file operation goes through the host's file system. A value is
+// written to a file made afresh beside it, flushed and renamed over it, so it
+// is whole or the old one, and no link or other name of a file in either
 // place is ever written through.
 #pragma once
 

@@ -50,6 +50,9 @@ public:
     // the new bytes are flushed to the disk first, so a power cut keeps that true.
     // Both lie in the same folder. False with the reason when `to` is left as it was.
     virtual bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) = 0;
+    // Makes the folder and every missing folder above it. True when the
+    // folder is there, also when it already was; false with the reason when not.
+    virtual bool MakeFolders(const std::string& folder, std::string& reason) = 0;
     // The entries of a folder (folder ends with its separator or not).
     virtual FolderListing ListFolder(const std::string& folder) = 0;
 };

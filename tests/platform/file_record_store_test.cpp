@@ -6,6 +6,7 @@
 #include "platform/file_record_store.h"
 #include "platform/native_file_system.h"
 #include "platform/temp_folder.h"
+#include "platform/virtual/refusing_file_system.h"
 
 namespace nuv {
 namespace {
@@ -94,6 +95,25 @@ TEST(FileRecordStore, RefusesWhatItCannotStoreWithAReason) {
         EXPECT_FALSE(reason.empty());
     }
     EXPECT_FALSE(folder.Exists("x"));
+}
+
+// A full disk cuts the new value short in the file written beside it: the
+// value stays the old one, whole, and the part is cleared away.
+TEST(FileRecordStore, AWriteCutShortLeavesTheOldValueWhole) {
+    TempFolder folder;
+    const auto native = MakeNativeFileSystem();
+    RefusingFileSystem files(*native);
+    FileRecordStore store(folder.Path("HKLM"), files);
+    const std::string key = "SOFTWARE\\NUV\\DRAV";
+    std::string reason;
+    ASSERT_TRUE(store.WriteString(key, "FWVerPending", "ABC1.05", reason)) << reason;
+    files.LeaveFreeSpace(3);
+    EXPECT_FALSE(store.WriteString(key, "FWVerPending", "ABC1.10", reason));
+    EXPECT_NE(reason.find(kDiskFullReason), std::string::npos) << reason;
+    std::string value;
+    EXPECT_EQ(store.ReadString(key, "FWVerPending", value, reason), RecordRead::Found);
+    EXPECT_EQ(value, "ABC1.05");
+    EXPECT_FALSE(folder.Exists("HKLM/SOFTWARE/NUV/DRAV/FWVerPending.new"));
 }
 
 // A link in place of a value, or of the file written beside it, is replaced;

@@ -117,6 +117,18 @@ public:
         return Fail(errno, reason);
     }
 
+    // Each folder on the way is tried: one that is there fails harmlessly,
+    // so only what the folder itself comes to counts.
+    bool MakeFolders(const std::string& folder, std::string& reason) override {
+        int lastError = ENOENT;
+        for (std::size_t at = 1; at <= folder.size(); ++at) {
+            if (at < folder.size() && folder[at] != '/') continue;
+            if (::mkdir(folder.substr(0, at).c_str(), 0777) != 0) lastError = errno;
+        }
+        if (KindOf(folder) == PathKind::Folder) return true;
+        return Fail(lastError, reason);
+    }
+
     FolderListing ListFolder(const std::string& folder) override {
         FolderListing listing;
         const std::string path = folder.empty() ? "." : folder;

@@ -76,6 +76,14 @@ bool RefusingFileSystem::ReplaceFile(const std::string& from, const std::string&
     return real_.ReplaceFile(from, to, reason);
 }
 
+bool RefusingFileSystem::MakeFolders(const std::string& folder, std::string& reason) {
+    std::string path = Normal(folder);
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    if (real_.KindOf(path) != PathKind::Folder && readOnly_.count(FolderOf(path)))
+        return Refuse(reason, kAccessDeniedReason);
+    return real_.MakeFolders(folder, reason);
+}
+
 FolderListing RefusingFileSystem::ListFolder(const std::string& folder) {
     if (unlistable_.count(FolderKey(folder))) {
         FolderListing listing;

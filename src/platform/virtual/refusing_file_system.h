@@ -39,6 +39,7 @@ public:
     bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& reason) override;
     bool RemoveFile(const std::string& path, std::string& reason) override;
     bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) override;
+    bool MakeFolders(const std::string& folder, std::string& reason) override;
     FolderListing ListFolder(const std::string& folder) override;
 
 private:

@@ -145,6 +145,19 @@ public:
         return Fail(reason, ::GetLastError());
     }
 
+    // Each folder on the way is tried: a drive, a server, a share or a
+    // folder that is there fails harmlessly, so only what the folder itself
+    // comes to counts.
+    bool MakeFolders(const std::string& folder, std::string& reason) override {
+        DWORD lastError = ERROR_PATH_NOT_FOUND;
+        for (std::size_t at = 1; at <= folder.size(); ++at) {
+            if (at < folder.size() && folder[at] != '\\' && folder[at] != '/') continue;
+            if (!::CreateDirectoryA(folder.substr(0, at).c_str(), nullptr)) lastError = ::GetLastError();
+        }
+        if (KindOf(folder) == PathKind::Folder) return true;
+        return Fail(reason, lastError);
+    }
+
     FolderListing ListFolder(const std::string& folder) override {
         FolderListing listing;
         WIN32_FIND_DATAA found{};
