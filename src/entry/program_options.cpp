@@ -10,6 +10,7 @@
 #include "entry/simulated_run.h"
 #include "entry/update_lock.h"
 #include "entry/usage_text.h"
+#include "platform/ini_profile_reader.h"
 #include "sim/description_files.h"
 #include "sim/description_reader.h"
 #include "sim/device_services_relay.h"
@@ -78,7 +79,8 @@ uint32_t RunOnVirtualTime(NativeHost& native, std::vector<std::string> args, con
         replay.emplace(description.replay, description.replayFile, rig.virtualHost.clock);
         rig.AnswerWith(replay->services());
     }
-    Host host = VirtualTimeHost(real, rig);
+    IniProfileReader profiles(real.files);
+    Host host = VirtualTimeHost(real, rig, profiles);
     // As a service stop or Ctrl+C would arrive at a real run.
     for (const uint32_t at : description.closeAtMs)
         rig.virtualHost.loop.ScheduleInput(rig.virtualHost.clock.TickCount() + at, {EventKind::CloseRequest, 0, "", 0});

@@ -47,13 +47,13 @@ LocalTime CalendarStart(Host& real) {
 
 }  // namespace
 
-Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig) {
+Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig, ProfileReader& profiles) {
     VirtualHost& v = rig.virtualHost;
     v.clock.SetStartTime(CalendarStart(real));
     // Zones lie whole minutes apart; the two readings may straddle a second.
     const int64_t offset = SecondsBetween(real.clock.UtcNow(), real.clock.Now());
     v.clock.SetUtcOffset((offset + (offset >= 0 ? 30 : -30)) / 60 * 60);
-    return {v.clock, v.loop, v.profiles, real.records, v.system, real.files, v.host.devices, v.host.args, real.exeDir, real.workDir};
+    return {v.clock, v.loop, profiles, real.records, v.system, real.files, v.host.devices, v.host.args, real.exeDir, real.workDir};
 }
 
 // The limit ends a procedure too: a run that a setting keeps in one (a stuck

@@ -22,10 +22,12 @@ struct SimulatedRunEnd {
 };
 
 // The host of a virtual-time run: the rig's clock, loop and services, with
-// the real host's folders, its record store (so the version record can be
-// read from outside) and its calendar (so the result logs of successive runs
-// get names of their own).
-Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig);
+// the real host's folders, its file system and record store (so the version
+// record can be read from outside, and a host that wraps them sees every
+// file and record the run touches) and its calendar (so the result logs of
+// successive runs get names of their own). profiles: a reader of the real
+// host's file system.
+Host VirtualTimeHost(Host& real, sim::SimulatedHost& rig, ProfileReader& profiles);
 
 // Runs the program on its host, whose event loop is loop, for at most
 // endAfterMs of virtual time: past it, the window is closed as by the

@@ -6,6 +6,7 @@
 
 #include "app/result_log.h"
 #include "app/version_record.h"
+#include "platform/ini_profile_reader.h"
 #include "platform/temp_folder.h"
 #include "platform/virtual/virtual_host.h"
 #include "sim/hub_bench.h"
@@ -69,14 +70,21 @@ TEST(SimulatedRun, DockingRunEndsAtEndAfter) {
     EXPECT_TRUE(p.program.form.closed);
 }
 
-TEST(SimulatedRun, VirtualHostKeepsTheRealCalendarAndRecordStore) {
+TEST(SimulatedRun, VirtualHostKeepsTheRealCalendarFilesAndRecordStore) {
     testing::TempFolder folder;
     VirtualHost real(folder.path());
     real.clock.SetStartTime({2031, 5, 6, 7, 8, 9});
     sim::SimulatedHost rig(folder.path());
     rig.virtualHost.clock.Advance(61000);
-    Host host = VirtualTimeHost(real.host, rig);
+    IniProfileReader profiles(real.files);
+    Host host = VirtualTimeHost(real.host, rig, profiles);
     Frame frame(host);
+
+    // The configuration is read through the real host's files, as its other files are.
+    const std::string config = folder.Write("DRAV.ini", "[OPTION]\nMAXSTATECUNT=7\n");
+    EXPECT_EQ(host.profiles.ReadString(config, "OPTION", "MAXSTATECUNT", "10"), "7");
+    real.files.Lock(config);
+    EXPECT_EQ(host.profiles.ReadString(config, "OPTION", "MAXSTATECUNT", "10"), "10");
 
     SaveResultLog(frame);
     EXPECT_TRUE(folder.Exists("NUVDRAVlog20310506070809.txt"));
@@ -111,7 +119,8 @@ TEST(SimulatedRun, CalendarStartsAfterResultLogsOfEarlierRuns) {
         VirtualHost real(folder.path());
         real.clock.SetStartTime({2031, 5, 6, 7, 8, 9});
         sim::SimulatedHost rig(folder.path());
-        Host host = VirtualTimeHost(real.host, rig);
+        IniProfileReader profiles(real.files);
+        Host host = VirtualTimeHost(real.host, rig, profiles);
         EXPECT_EQ(ResultLogName(host.clock.Now()), c.firstLog);
     }
 }
