@@ -1,6 +1,7 @@
 #include "reliability/fault_sweep.h"
 
 #include <algorithm>
+#include <set>
 
 #include "app/exit_code.h"
 
@@ -120,9 +121,11 @@ void Recover(const SweepScenario& scenario, const std::string& folder, CaseResul
     asLeft.Set(kDevice, "MODE", ModeAsLeft(result.run, flash));
     RunSetup again = ScenarioRun(scenario, asLeft, flash, false);
     again.records = result.run.records;
+    again.storeFiles = result.run.storeFiles;
     result.recoveryTried = true;
     result.recoveryHubText = again.hubText;
     result.recovery = RunProgramInFolder(folder, again);
+    if (again.recordFiles) AddProblems(result.problems, StoreProblems(result.recovery), "clean run after it: ");
     RecoveryVerdict recovery;
     if (scenario.faultUnit == 0) {
         recovery = JudgeRecovery(scenario.scene, scenario.cleanExit, result.recovery);
@@ -144,7 +147,7 @@ void Recover(const SweepScenario& scenario, const std::string& folder, CaseResul
 }
 
 void RunSecondRuns(const SweepScenario& scenario, const std::string& folder, CaseResult& result) {
-    const FailedRun failed{FaultKeys(scenario, result.rule, result.replugged), &result.run,
+    const FailedRun failed{FaultKeys(scenario, result.rule, result.replugged), result.fileFault, &result.run,
                            FaultyFlash(scenario, result.run, folder)};
     for (SecondRun situation : AllSecondRuns()) {
         if (situation == SecondRun::SameDevice || !SecondRunApplies(scenario, situation)) continue;
@@ -157,6 +160,7 @@ void RunSecondRuns(const SweepScenario& scenario, const std::string& folder, Cas
 // Whether the faulty run failed, so that a clean run must follow: it ended
 // otherwise than a run without faults, or, docking, left its unit without the image.
 bool Failed(const SweepScenario& scenario, const CaseResult& result, const std::string& folder) {
+    if (result.run.powerCut) return true;
     if (scenario.faultUnit != 0)
         return FaultyFlash(scenario, result.run, folder) != scenario.UnitScene(scenario.faultUnit).flashAfter;
     return result.run.exitCode != 0 && result.run.exitCode != exit_codes::kUpToDate;
@@ -176,7 +180,28 @@ CleanRun RunClean(const SweepScenario& scenario, const std::string& folder) {
                                  std::to_string(scenario.cleanExit));
     const std::vector<TakenRequest> all = ReadTraffic(clean.run.traffic).requests;
     clean.requests = scenario.faultUnit == 0 ? all : RequestsOfUnit(all, scenario.faultUnit);
+    clean.fileSites = FileSitesOf(clean.run.fileCalls);
     return clean;
+}
+
+SweepScenario WithFileOutputs(const SweepScenario& scenario, const std::string& folder) {
+    SweepScenario files = scenario;
+    files.setup.switches.push_back("--report=" + folder + kReportFile);
+    files.setup.configText += "[MESSAGE]\nENABLE=1\n";
+    files.setup.recordFiles = true;
+    return files;
+}
+
+std::vector<std::string> StoreProblems(const RunRecord& run) {
+    static const std::set<std::string> kWhole = {"",        "ABC1.05", "ABC1.07",  "ABC1.10", "ABC1.20",
+                                                 "Old_PCB", "New_PCB", "Test_PCB", "No_PCB"};
+    std::vector<std::string> problems;
+    for (const auto& [name, value] : run.records) {
+        const bool scratch = name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0;
+        if (!scratch && !kWhole.count(value))
+            problems.push_back("the record store holds a part of a value: " + name + "=\"" + value + "\"");
+    }
+    return problems;
 }
 
 IniText FaultKeys(const SweepScenario& scenario, const std::string& rule, bool replugged) {
@@ -188,15 +213,18 @@ IniText FaultKeys(const SweepScenario& scenario, const std::string& rule, bool r
 }
 
 CaseResult RunCase(const SweepScenario& scenario, const std::string& rule, bool replugged, const std::string& folder,
-                   bool secondRuns) {
+                   bool secondRuns, const std::optional<FileFaultPlan>& fileFault) {
     CaseResult result;
     result.rule = rule;
     result.replugged = replugged;
+    result.fileFault = fileFault;
     RunSetup setup = ScenarioRun(scenario, FaultKeys(scenario, rule, replugged), scenario.scene.flashBefore);
+    setup.fileFault = fileFault;
     result.hubText = setup.hubText;
     result.run = RunProgramInFolder(folder, setup);
     result.verdict = Judge(scenario, result.run, folder);
     result.problems = result.verdict.problems;
+    if (setup.recordFiles) AddProblems(result.problems, StoreProblems(result.run), "");
     if (!Failed(scenario, result, folder)) return result;
     Recover(scenario, folder, result);
     if (secondRuns) RunSecondRuns(scenario, folder, result);
@@ -204,7 +232,10 @@ CaseResult RunCase(const SweepScenario& scenario, const std::string& rule, bool 
 }
 
 void PrintCase(std::ostream& out, const SweepScenario& scenario, const CaseResult& result) {
-    out << "Scenario " << scenario.key << " (" << scenario.name << "), FAULT1=" << (result.rule.empty() ? "(none)" : result.rule)
+    out << "Scenario " << scenario.key << " (" << scenario.name << "), "
+        << (result.fileFault ? "file fault: " + result.fileFault->site.Name() + ", " +
+                                   FileFaultName(result.fileFault->fault)
+                             : "FAULT1=" + (result.rule.empty() ? std::string("(none)") : result.rule))
         << (result.replugged ? ", plugged in again" : "") << "\n--- switches:";
     for (const std::string& s : scenario.setup.switches) out << " " << s;
     out << "\n--- hub.ini\n" << result.hubText << "--- DRAV.ini\n" << scenario.setup.configText;

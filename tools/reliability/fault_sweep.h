@@ -35,11 +35,13 @@ struct CleanRun {
     RunRecord run;
     std::vector<std::string> problems;    // it must end as the scenario says
     std::vector<TakenRequest> requests;   // the faults' targets: of the unit they befall
+    std::vector<FileSite> fileSites;      // the file faults' targets
 };
 CleanRun RunClean(const SweepScenario& scenario, const std::string& folder);
 
 struct CaseResult {
     std::string rule;          // FAULT1 of the faulty run; empty: the run without faults
+    std::optional<FileFaultPlan> fileFault;   // or the fault at a file operation
     bool replugged = false;    // plugged in again after being unplugged
     std::string hubText;       // of the faulty run
     RunRecord run;
@@ -62,7 +64,16 @@ IniText FaultKeys(const SweepScenario& scenario, const std::string& rule, bool r
 // One faulty run of the scenario and, after a failure, the clean run after
 // it and, with secondRuns, the other situations' second runs.
 CaseResult RunCase(const SweepScenario& scenario, const std::string& rule, bool replugged, const std::string& folder,
-                   bool secondRuns = false);
+                   bool secondRuns = false, const std::optional<FileFaultPlan>& fileFault = std::nullopt);
+
+// The scenario as the file-fault sweep runs it, in that folder: every file
+// the program may write is written (the run report, the trace), and the
+// records are files in the folder, as on Linux.
+SweepScenario WithFileOutputs(const SweepScenario& scenario, const std::string& folder);
+
+// A record the store holds that is no whole value any run writes: a cut
+// that reached a value.
+std::vector<std::string> StoreProblems(const RunRecord& run);
 
 // Everything about one case, for a replay.
 void PrintCase(std::ostream& out, const SweepScenario& scenario, const CaseResult& result);

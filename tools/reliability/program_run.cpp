@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "entry/program_options.h"
+#include "platform/file_record_store.h"
 #include "platform/native_host.h"
 #include "platform/virtual/virtual_host.h"
 
@@ -46,24 +47,64 @@ private:
 };
 
 // The host the entry is given: the run's folder as the executable's and the
-// working folder, the version record in memory, the standard streams going
-// to the caller's sink, which outlives the host.
+// working folder, the run's file system and record store, the standard
+// streams going to the caller's sink; all of them outlive the host.
 class FolderHost : public NativeHost {
 public:
     FolderHost(const std::string& folder, std::vector<std::string> args, std::optional<DeviceServices> devices,
-               SystemServices& streams, RecordStore& records)
+               SystemServices& streams, RecordStore& records, FaultingFileSystem& files)
         : virtualHost_(folder, {}, devices),
+          files_(files),
+          folder_(folder),
           host_{virtualHost_.clock, virtualHost_.loop,  virtualHost_.profiles,
-                records,            streams,            virtualHost_.files,
+                records,            streams,            files,
                 virtualHost_.host.devices, std::move(args), folder, folder} {}
     Host& host() override { return host_; }
-    // Every run has a folder, and so a simulated device, of its own.
-    UpdateLockResult LockUpdates(const std::vector<std::string>&) override { return {}; }
+    // Every run has a folder, and so a simulated device, of its own: the
+    // lock is taken unless a fault keeps its file from being made.
+    UpdateLockResult LockUpdates(const std::vector<std::string>&) override {
+        const std::string where = folder_ + "update.lock";
+        if (const std::optional<std::string> reason = files_.TakeLock(where))
+            return {UpdateLockState::Unavailable, where, *reason};
+        return {};
+    }
 
 private:
     VirtualHost virtualHost_;
+    FaultingFileSystem& files_;
+    std::string folder_;
     Host host_;
 };
+
+const char* const kStoreFolder = "registry";
+const char* const kStoreRoot = "registry/HKEY_LOCAL_MACHINE";
+
+// The store's files replace whatever the folder held.
+void WriteStore(const fs::path& folder, const std::map<std::string, std::string>& files) {
+    std::error_code ignored;
+    fs::remove_all(folder / kStoreFolder, ignored);
+    fs::create_directories(folder / kStoreRoot, ignored);
+    for (const auto& [name, bytes] : files) {
+        fs::create_directories((folder / kStoreFolder / name).parent_path(), ignored);
+        std::ofstream(folder / kStoreFolder / name, std::ios::binary | std::ios::trunc) << bytes;
+    }
+}
+
+// The store's files, and the values they hold ("key\\value" names).
+void ReadStore(const fs::path& folder, RunRecord& record) {
+    std::error_code ignored;
+    const fs::path store = folder / kStoreFolder;
+    for (auto it = fs::recursive_directory_iterator(store, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+        if (!it->is_regular_file(ignored)) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        record.storeFiles[it->path().lexically_relative(store).generic_string()] = bytes;
+        std::string value = it->path().lexically_relative(folder / kStoreRoot).generic_string();
+        std::replace(value.begin(), value.end(), '/', '\\');
+        record.records[value] = bytes;
+    }
+}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::error_code ignored;
@@ -86,6 +127,8 @@ void RemoveEarlierOutputs(const fs::path& folder) {
     fs::remove(folder / "Mesaage.log", ignored);
     fs::remove(folder / "flashbin.000", ignored);
     fs::remove(folder / kTrafficFile, ignored);
+    fs::remove(folder / kReportFile, ignored);
+    fs::remove(folder / (std::string(kReportFile) + ".partial"), ignored);
 }
 
 // Each file is the setup's, or absent when the setup has none.
@@ -147,13 +190,18 @@ RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup) {
     std::ostringstream printed;   // what --help or --version would print; the runs pass neither
     std::ostringstream errors;
     RecordingSystemServices streams;
-    MemoryRecordStore records;
-    records.values = setup.records;
+    const std::unique_ptr<FileSystem> native = MakeNativeFileSystem();
+    FaultingFileSystem files(*native, folder, setup.fileFault);
+    MemoryRecordStore memory;
+    memory.values = setup.records;
+    if (setup.recordFiles) WriteStore(root, setup.storeFiles);
+    FileRecordStore inFiles((root / kStoreRoot).string(), files);
+    RecordStore& records = setup.recordFiles ? static_cast<RecordStore&>(inFiles) : memory;
     WriteRefusingRecords readOnly(records);
     RecordStore& store = setup.recordsRefuseWrites ? static_cast<RecordStore&>(readOnly) : records;
     const NativeHostFactory makeHost = [&](std::vector<std::string> hostArgs, std::optional<DeviceServices> devices) {
         return std::unique_ptr<NativeHost>(
-            std::make_unique<FolderHost>(folder, std::move(hostArgs), devices, streams, store));
+            std::make_unique<FolderHost>(folder, std::move(hostArgs), devices, streams, store, files));
     };
     RunRecord record;
     record.exitCode = RunWithProgramOptions(std::move(args), makeHost, printed, errors);
@@ -165,7 +213,14 @@ RunRecord RunProgramInFolder(const std::string& folder, const RunSetup& setup) {
     if (fs::exists(root / "Mesaage.log")) record.trace = ReadFile(root / "Mesaage.log");
     const std::string flash = ReadFile(root / kFlashFile);
     record.flash.assign(flash.begin(), flash.end());
-    record.records = records.values;
+    if (setup.recordFiles) {
+        ReadStore(root, record);
+    } else {
+        record.records = memory.values;
+    }
+    record.fileCalls = files.calls();
+    record.fileFaultInjected = files.injected();
+    record.powerCut = files.powerCut();
     if (fs::exists(root / kTrafficFile)) record.traffic = ReadFile(root / kTrafficFile);
     return record;
 }

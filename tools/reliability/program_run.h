@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "reliability/file_faults.h"
 
 namespace nuv::reliability {
 
@@ -29,6 +32,13 @@ struct RunSetup {
     // The store reads them but refuses every write and removal, as for a run
     // without the rights to the local machine hive.
     bool recordsRefuseWrites = false;
+    // The records kept as files in the folder's "registry/", as on Linux,
+    // through the run's file system: storeFiles (paths relative to that
+    // folder) are its whole content before the run, records are not used.
+    bool recordFiles = false;
+    std::map<std::string, std::string> storeFiles;
+    // A fault at one file operation of the run (the file system and the lock).
+    std::optional<FileFaultPlan> fileFault;
 };
 
 // A silent run of the image on the described device with its flash.
@@ -44,7 +54,11 @@ struct RunRecord {
     std::string trace;                     // "Mesaage.log", when the run wrote one
     std::vector<uint8_t> flash;            // flash.img after the run
     std::map<std::string, std::string> records;   // the version records after the run
+    std::map<std::string, std::string> storeFiles;   // with recordFiles: the store's files after the run
     std::string traffic;                   // traffic.log, when the description asks for it
+    std::vector<FileSite> fileCalls;       // every file operation of the run, in order
+    bool fileFaultInjected = false;        // the run came to the fault's operation
+    bool powerCut = false;                 // and the fault cut the power there
 };
 
 // The names of the files the setup writes into the folder.
@@ -52,6 +66,7 @@ inline constexpr const char* kHubFile = "hub.ini";
 inline constexpr const char* kImageFile = "fw.bin";
 inline constexpr const char* kFlashFile = "flash.img";
 inline constexpr const char* kTrafficFile = "traffic.log";   // for [SIMULATION] TRAFFIC
+inline constexpr const char* kReportFile = "report.json";    // for --report=
 
 // The folder must exist and end with a separator; what an earlier run in it
 // left is replaced or removed first.

@@ -26,6 +26,8 @@ std::vector<std::string> LinesOf(const std::string& text) {
 
 std::string LogProblem(const Outcome& outcome, const RunRecord& run) {
     if (outcome.log == ResultLog::None) return "";
+    // A result log the file system refused is written to standard error instead.
+    if (run.errors.find("Cannot write the result log ") != std::string::npos) return "";
     const std::string code = std::to_string(outcome.code);
     if (run.resultLogs.empty()) return "exit code " + code + " but no result log";
     const std::vector<std::string> lines = LinesOf(run.resultLogs.back());
@@ -68,14 +70,16 @@ uint32_t SuccessLogs(const RunRecord& run) {
 
 std::vector<std::string> SilentRunProblems(const RunRecord& run, bool mappedToThree) {
     std::vector<std::string> problems;
-    if (!ProgramClosedItself(run)) problems.push_back("did not end by itself: " + run.endLine);
+    if (!EndedByItselfOrCut(run)) problems.push_back("did not end by itself: " + run.endLine);
     AddCodeProblems(problems, run, mappedToThree);
     return problems;
 }
 
+bool EndedByItselfOrCut(const RunRecord& run) { return ProgramClosedItself(run) || run.powerCut; }
+
 Verdict JudgeUpdateRun(const UpdateScene& scene, const RunRecord& run) {
     Verdict verdict;
-    verdict.ended = ProgramClosedItself(run);
+    verdict.ended = EndedByItselfOrCut(run);
     verdict.problems = SilentRunProblems(run);
     const auto size = static_cast<uint32_t>(scene.flashBefore.size());
     if (run.flash.size() != scene.flashBefore.size()) {
@@ -109,7 +113,7 @@ Verdict JudgeDockingRun(const UpdateScene& scene, const RunRecord& run,
 Verdict JudgeDockingRun(const std::vector<const UpdateScene*>& scenes, const RunRecord& run,
                         const std::vector<std::vector<uint8_t>>& unitFlashes) {
     Verdict verdict;
-    verdict.ended = ProgramClosedItself(run) || EndedAtTimeLimit(run);
+    verdict.ended = EndedByItselfOrCut(run) || EndedAtTimeLimit(run);
     if (!verdict.ended) verdict.problems.push_back("did not end: " + run.endLine);
     AddCodeProblems(verdict.problems, run, false);
     uint32_t updated = 0;

@@ -50,8 +50,12 @@ struct RecoveryVerdict {
 };
 RecoveryVerdict JudgeRecovery(const UpdateScene& scene, uint32_t cleanExit, const RunRecord& run);
 
-// Judges any run of a silent ("/S") program: it ended by itself, with a
-// documented code, and where that code has a result log, the log says so.
+// Whether a run ended by itself, or was ended by a power cut (a file fault).
+bool EndedByItselfOrCut(const RunRecord& run);
+
+// Judges any run of a silent ("/S") program: it ended by itself (or a power
+// cut ended it), with a documented code, and where that code has a result
+// log, the log says so (or standard error, when the log could not be written).
 // mappedToThree: RETURNCODETYPE=1, which turns every failure code into 3.
 std::vector<std::string> SilentRunProblems(const RunRecord& run, bool mappedToThree = false);
 

@@ -104,15 +104,17 @@ Plan PlanOf(const SweepScenario& scenario, SecondRun situation, const FailedRun&
     return plan;
 }
 
+// records, storeFiles: what the store holds, in memory or in the folder's files.
 RunSetup SetupOf(const SweepScenario& scenario, const Plan& plan, const IniText& start,
                  const std::vector<uint8_t>& flash, const std::map<std::string, std::string>& records,
-                 bool refusingStore) {
+                 const std::map<std::string, std::string>& storeFiles, bool refusingStore) {
     IniText keys = plan.identity;
     keys.Merge(start);
     keys.Merge(Traffic());
     RunSetup setup = ScenarioRun(scenario, keys, flash, false);
     if (!plan.image.empty()) setup.image = plan.image;
     setup.records = records;
+    setup.storeFiles = storeFiles;
     setup.recordsRefuseWrites = refusingStore;
     return setup;
 }
@@ -132,7 +134,7 @@ bool SecondRunExpectation::Holds(const std::vector<uint8_t>& flash) const {
 SecondRunVerdict JudgeSecondRun(const SecondRunExpectation& expect, const std::vector<uint8_t>& startFlash,
                                 const RunRecord& run) {
     SecondRunVerdict verdict;
-    verdict.ended = ProgramClosedItself(run);
+    verdict.ended = EndedByItselfOrCut(run);
     verdict.problems = SilentRunProblems(run);
     const UpdateScene& scene = expect.scene;
     const auto size = static_cast<uint32_t>(scene.flashBefore.size());
@@ -184,15 +186,15 @@ const RunRecord& RunAndJudge(const std::string& label, const std::string& folder
 // The situation's second run and, when it left the device without its right
 // firmware, one plain run after it: the right image, a working store, the
 // device as it was left.
-void SecondAndPlain(const SweepScenario& scenario, const Plan& plan, const std::vector<uint8_t>& flash,
-                    const std::map<std::string, std::string>& records, const std::string& folder,
+void SecondAndPlain(const SweepScenario& scenario, const Plan& plan, const RunRecord& before, const std::string& folder,
                     SecondRunResult& result) {
-    const RunSetup second = SetupOf(scenario, plan, plan.start, flash, records, plan.refusingStore);
+    const RunSetup second =
+        SetupOf(scenario, plan, plan.start, plan.flash, before.records, before.storeFiles, plan.refusingStore);
     const RunRecord& run = RunAndJudge("second run", folder, second, plan.expect, result);
     if (result.recovered || result.notEnded) return;
     IniText asLeft;
     asLeft.Set(kDevice, "MODE", ModeAsLeft(run, run.flash));
-    const RunSetup plain = SetupOf(scenario, plan, asLeft, run.flash, run.records, false);
+    const RunSetup plain = SetupOf(scenario, plan, asLeft, run.flash, run.records, run.storeFiles, false);
     RunAndJudge("plain run after it", folder, plain, plan.expect, result);
     if (!result.recovered)
         result.problems.push_back("plain run after it: exit " + std::to_string(result.runs.back().run.exitCode) +
@@ -204,7 +206,7 @@ void SecondAndPlain(const SweepScenario& scenario, const Plan& plan, const std::
 void RefusingStore(const SweepScenario& scenario, const FailedRun& failed, const std::string& folder,
                    SecondRunResult& result) {
     RunSetup again = ScenarioRun(scenario, failed.faultKeys, scenario.scene.flashBefore);
-    again.records = scenario.setup.records;
+    again.fileFault = failed.fileFault;
     again.recordsRefuseWrites = true;
     SecondRunExpectation first;
     first.scene = scenario.scene;
@@ -213,7 +215,7 @@ void RefusingStore(const SweepScenario& scenario, const FailedRun& failed, const
     FailedRun cut = failed;
     cut.run = &run;
     cut.flash = run.flash;
-    SecondAndPlain(scenario, PlanOf(scenario, SecondRun::RefusingStore, cut), run.flash, run.records, folder, result);
+    SecondAndPlain(scenario, PlanOf(scenario, SecondRun::RefusingStore, cut), run, folder, result);
 }
 
 }  // namespace
@@ -251,15 +253,14 @@ SecondRunResult RunSecond(const SweepScenario& scenario, SecondRun situation, co
     if (situation == SecondRun::RefusingStore) {
         RefusingStore(scenario, failed, folder, result);
     } else {
-        const Plan plan = PlanOf(scenario, situation, failed);
-        SecondAndPlain(scenario, plan, plan.flash, failed.run->records, folder, result);
+        SecondAndPlain(scenario, PlanOf(scenario, situation, failed), *failed.run, folder, result);
     }
     return result;
 }
 
 std::string ModeAsLeft(const RunRecord& run, const std::vector<uint8_t>& flash) {
     const std::string mode = LeftMode(run.traffic, 0);
-    if (!mode.empty() && mode != "ABSENT") return mode;
+    if (!run.powerCut && !mode.empty() && mode != "ABSENT") return mode;
     return ModeWhenPluggedIn(flash);
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ bool SecondRunApplies(const SweepScenario& scenario, SecondRun situation);
 // The failing run the second runs follow.
 struct FailedRun {
     IniText faultKeys;             // its description keys beyond the scenario's (the fault)
+    std::optional<FileFaultPlan> fileFault;   // or its fault at a file operation
     const RunRecord* run = nullptr;
     std::vector<uint8_t> flash;    // the device's as it was left (a docked unit's)
 };
@@ -85,7 +87,7 @@ SecondRunResult RunSecond(const SweepScenario& scenario, SecondRun situation, co
 
 // The mode a device is in at the start of the run after this one: the mode
 // the run left it in, or, when it was unplugged for good and is plugged in
-// again, as its boot code decides.
+// again or the power was cut, as its boot code decides.
 std::string ModeAsLeft(const RunRecord& run, const std::vector<uint8_t>& flash);
 // A device plugged in again starts as its boot code decides.
 std::string ModeWhenPluggedIn(const std::vector<uint8_t>& flash);

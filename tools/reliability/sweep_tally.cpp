@@ -6,6 +6,12 @@ namespace nuv::reliability {
 
 namespace {
 
+std::string FileReplayCommand(const std::string& self, const std::string& scenario, const FileFaultPlan& plan,
+                              bool secondRuns) {
+    return self + " --files --scenario=" + scenario + " --file-site=\"" + plan.site.Name() +
+           "\" --file-fault=" + FileFaultOption(plan.fault) + (secondRuns ? " --second-runs" : "");
+}
+
 void Header(std::ostream& out, const char* first) {
     char line[160];
     std::snprintf(line, sizeof line, "  %-40s %6s %6s %8s %8s %10s %10s\n", first, "sites", "runs", "false", "did not",
@@ -73,9 +79,18 @@ void SweepTally::AddScenario(const SweepScenario& scenario, uint32_t sites) {
     total_.sites += sites;
 }
 
-void SweepTally::Add(const SweepScenario& scenario, SweepFault fault, const CaseResult& result) {
-    byFault_[fault].Add(result);
+void SweepTally::Add(const SweepScenario& scenario, const std::string& faultName, const CaseResult& result) {
+    if (!byFault_.count(faultName)) faultOrder_.push_back(faultName);
+    byFault_[faultName].Add(result);
     AddUnfaulted(scenario, result);
+}
+
+void SweepTally::AddGarbled(const SweepScenario& scenario, const GarbledCase& garbled) {
+    garbled_.Add(garbled.result);
+    if (!garbled.result.problems.empty())
+        violations_.push_back({scenario.key, "", std::nullopt, false, false, true,
+                               garbled.record + "=\"" + Printable(garbled.value) + "\", " +
+                                   SecondRunName(garbled.result.situation) + ": " + garbled.result.problems.front()});
 }
 
 void SweepTally::AddUnfaulted(const SweepScenario& scenario, const CaseResult& result) {
@@ -85,7 +100,7 @@ void SweepTally::AddUnfaulted(const SweepScenario& scenario, const CaseResult& r
     AddSecondRuns(result);
     if (!result.problems.empty())
         violations_.push_back(
-            {scenario.key, result.rule, result.replugged, secondRuns_, result.problems.front()});
+            {scenario.key, result.rule, result.fileFault, result.replugged, secondRuns_, false, result.problems.front()});
 }
 
 void SweepTally::AddSecondRuns(const CaseResult& result) {
@@ -130,30 +145,55 @@ void SweepTally::AddCleanProblem(const SweepScenario& scenario, const std::strin
 }
 
 void SweepTally::Print(std::ostream& out, const std::string& self, double seconds) const {
-    out << "Fault sweep: " << order_.size() << " scenarios, " << total_.sites << " request sites, "
-        << total_.runs << " runs with one fault each, " << recoveryRuns_ << " clean runs after a failure";
+    out << (files_ ? "File-fault sweep: " : "Fault sweep: ") << order_.size() << " scenarios, " << total_.sites
+        << (files_ ? " file operations, " : " request sites, ") << total_.runs << " runs with one fault each, "
+        << recoveryRuns_ << " clean runs after a failure";
     if (secondRuns_) out << ", " << allSecond_.runs - recoveryRuns_ << " runs in the other situations after them";
     out << "\n";
     Header(out, "scenario");
     for (const std::string& key : order_) Row(out, names_.at(key), byScenario_.at(key), true);
     Row(out, "all scenarios", total_, true);
-    Header(out, "fault at the request");
-    for (SweepFault fault : AllSweepFaults())
-        if (byFault_.count(fault)) Row(out, SweepFaultName(fault), byFault_.at(fault), false);
+    Header(out, files_ ? "fault at the file operation" : "fault at the request");
+    for (const std::string& fault : faultOrder_) Row(out, fault, byFault_.at(fault), false);
     Figure(out, "false successes (must be 0)", total_.falseSuccesses);
     Figure(out, "runs that did not end (must be 0)", total_.notEnded);
     Figure(out, "devices not recovered (must be 0)", total_.notRecovered);
     Figure(out, "runs with any violation (must be 0)", total_.violations);
     if (secondRuns_) PrintSecondRuns(out);
-    const uint32_t allRuns = total_.runs + recoveryRuns_ + (secondRuns_ ? allSecond_.runs - recoveryRuns_ : 0);
+    if (garbled_.cases != 0) {
+        out << "A cut update's records, cut short or garbled: " << garbled_.cases << " runs after them ("
+            << garbled_.runs << " with the plain runs)\n";
+        Figure(out, "their false successes (must be 0)", garbled_.falseSuccesses);
+        Figure(out, "their downgrades (must be 0)", garbled_.downgrades);
+        Figure(out, "their runs that did not end (must be 0)", garbled_.notEnded);
+        Figure(out, "devices not recovered (must be 0)", garbled_.notRecovered);
+    }
+    const uint32_t allRuns =
+        total_.runs + recoveryRuns_ + (secondRuns_ ? allSecond_.runs - recoveryRuns_ : 0) + garbled_.runs;
     char time[64];
     std::snprintf(time, sizeof time, "%.1f s, %.0f ms per run", seconds, allRuns ? 1000.0 * seconds / allRuns : 0.0);
     out << "Took " << time << "\n";
     for (const std::string& problem : cleanProblems_) out << "CLEAN RUN " << problem << "\n";
-    for (const SweepViolation& v : violations_)
-        out << "VIOLATION " << v.scenario << ", " << (v.rule.empty() ? "no fault" : v.rule)
+    for (const SweepViolation& v : violations_) {
+        if (v.garbled) {
+            out << "VIOLATION " << v.scenario << ", " << v.firstProblem << "\n    " << self
+                << " --files --garbled --scenarios=" << v.scenario << "\n";
+            continue;
+        }
+        out << "VIOLATION " << v.scenario << ", "
+            << (v.fileFault ? v.fileFault->site.Name() + ", " + FileFaultName(v.fileFault->fault)
+                            : v.rule.empty() ? "no fault" : v.rule)
             << (v.replugged ? " (plugged in again)" : "") << ": " << v.firstProblem << "\n    "
-            << ReplayCommand(self, v.scenario, v.rule, v.replugged, v.secondRuns) << "\n";
+            << (v.fileFault ? FileReplayCommand(self, v.scenario, *v.fileFault, v.secondRuns)
+                            : ReplayCommand(self, v.scenario, v.rule, v.replugged, v.secondRuns))
+            << "\n";
+    }
+}
+
+std::string ReplayCommand(const std::string& self, const std::string& scenario, const CaseResult& result,
+                          bool secondRuns) {
+    if (result.fileFault) return FileReplayCommand(self, scenario, *result.fileFault, secondRuns);
+    return ReplayCommand(self, scenario, result.rule, result.replugged, secondRuns);
 }
 
 std::string ReplayCommand(const std::string& self, const std::string& scenario, const std::string& rule, bool replugged,

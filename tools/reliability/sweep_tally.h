@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "reliability/fault_sweep.h"
+#include "reliability/garbled_records.h"
 
 namespace nuv::reliability {
 
@@ -39,17 +41,24 @@ struct SecondRunCounts {
 struct SweepViolation {
     std::string scenario;   // key
     std::string rule;
+    std::optional<FileFaultPlan> fileFault;
     bool replugged = false;
     bool secondRuns = false;
+    bool garbled = false;   // a run after a garbled record, not a faulty run
     std::string firstProblem;
 };
 
 class SweepTally {
 public:
+    // files: the faults befall file operations, not requests.
+    explicit SweepTally(bool files = false) : files_(files) {}
     void AddScenario(const SweepScenario& scenario, uint32_t sites);
-    void Add(const SweepScenario& scenario, SweepFault fault, const CaseResult& result);
+    // faultName: SweepFaultName or FileFaultName.
+    void Add(const SweepScenario& scenario, const std::string& faultName, const CaseResult& result);
     // The scenario's run without faults, when it fails by itself (a refusal).
     void AddUnfaulted(const SweepScenario& scenario, const CaseResult& result);
+    // A run after the state a cut update left, with a record garbled.
+    void AddGarbled(const SweepScenario& scenario, const GarbledCase& garbled);
     // A clean run that did not end as the scenario says.
     void AddCleanProblem(const SweepScenario& scenario, const std::string& problem);
     bool Clean() const { return total_.violations == 0 && cleanProblems_.empty(); }
@@ -63,7 +72,10 @@ private:
     std::vector<std::string> order_;                // scenario keys
     std::map<std::string, std::string> names_;
     std::map<std::string, SweepCounts> byScenario_;
-    std::map<SweepFault, SweepCounts> byFault_;
+    bool files_ = false;
+    std::vector<std::string> faultOrder_;
+    std::map<std::string, SweepCounts> byFault_;
+    SecondRunCounts garbled_;
     SweepCounts total_;
     uint32_t recoveryRuns_ = 0;
     bool secondRuns_ = false;
@@ -76,5 +88,7 @@ private:
 // The command that replays one case alone.
 std::string ReplayCommand(const std::string& self, const std::string& scenario, const std::string& rule, bool replugged,
                           bool secondRuns = false);
+std::string ReplayCommand(const std::string& self, const std::string& scenario, const CaseResult& result,
+                          bool secondRuns);
 
 }  // namespace nuv::reliability
