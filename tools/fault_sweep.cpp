@@ -8,11 +8,12 @@
 // (reliability/file_faults.h), and a cut update's records are garbled
 // (reliability/garbled_records.h).
 //
-//   fault_sweep [--files] [--scenarios=K1,K2,...] [--sample=N] [--second-runs] [--list]   every site (N: every N-th of each scenario)
+//   fault_sweep [--files] [--scenarios=K1,K2,...|--except=K1,...] [--sample=N] [--second-runs] [--list]   every site (N: every N-th of each scenario)
 //   fault_sweep [--files] --sites [--scenarios=...]                                         the scenarios' sites
 //   fault_sweep --files --garbled [--scenarios=...] [--list]                                only the garbled records
 //   fault_sweep --scenario=K --rule="KIND #n EFFECT"|none [--replug] [--second-runs] [--keep]   replay one case
 //   fault_sweep --files --scenario=K --file-site="CALL FILE #n" --file-fault=F [--second-runs] [--keep]
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +33,7 @@ using namespace nuv::reliability;
 
 struct Options {
     std::vector<std::string> scenarios;   // keys; empty: all
+    std::vector<std::string> except;      // keys left out
     uint32_t sample = 1;
     bool list = false;
     bool sites = false;
@@ -77,6 +79,8 @@ bool ReadOptions(int argc, char* argv[], Options& options) {
         std::string value;
         if (Value(arg, "--scenarios=", value)) {
             options.scenarios = Split(value);
+        } else if (Value(arg, "--except=", value)) {
+            options.except = Split(value);
         } else if (Value(arg, "--sample=", value)) {
             options.sample = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
             if (options.sample == 0) options.sample = 1;
@@ -87,7 +91,8 @@ bool ReadOptions(int argc, char* argv[], Options& options) {
             *flag = true;
         } else {
             std::cerr << "fault_sweep: unknown argument " << arg << "\n"
-                      << "usage: fault_sweep [--files] [--scenarios=K1,K2,...] [--sample=N] [--second-runs] [--list] | "
+                      << "usage: fault_sweep [--files] [--scenarios=K1,K2,...|--except=K1,...] [--sample=N] [--second-runs] "
+                         "[--list] | "
                          "[--files] --sites | --files --garbled | "
                          "--scenario=K --rule=\"KIND #n EFFECT\"|none [--replug] [--second-runs] [--keep] | "
                          "--files --scenario=K --file-site=\"CALL FILE #n\" --file-fault=F [--second-runs] [--keep]\n";
@@ -97,13 +102,10 @@ bool ReadOptions(int argc, char* argv[], Options& options) {
     return true;
 }
 
-std::vector<const SweepScenario*> Chosen(const std::vector<SweepScenario>& all, const Options& options) {
-    std::vector<const SweepScenario*> chosen;
-    if (options.scenarios.empty()) {
-        for (const SweepScenario& s : all) chosen.push_back(&s);
-        return chosen;
-    }
-    for (const std::string& key : options.scenarios) {
+// The scenario of each key; empty, with a line, when one names none.
+std::vector<const SweepScenario*> Named(const std::vector<SweepScenario>& all, const std::vector<std::string>& keys) {
+    std::vector<const SweepScenario*> named;
+    for (const std::string& key : keys) {
         const SweepScenario* s = FindScenario(all, key);
         if (s == nullptr) {
             std::cerr << "fault_sweep: no scenario " << key << "; the scenarios are:";
@@ -111,8 +113,18 @@ std::vector<const SweepScenario*> Chosen(const std::vector<SweepScenario>& all, 
             std::cerr << "\n";
             return {};
         }
-        chosen.push_back(s);
+        named.push_back(s);
     }
+    return named;
+}
+
+std::vector<const SweepScenario*> Chosen(const std::vector<SweepScenario>& all, const Options& options) {
+    std::vector<const SweepScenario*> chosen;
+    if (!options.scenarios.empty()) return Named(all, options.scenarios);
+    const std::vector<const SweepScenario*> left = Named(all, options.except);
+    if (left.size() != options.except.size()) return {};
+    for (const SweepScenario& s : all)
+        if (std::find(left.begin(), left.end(), &s) == left.end()) chosen.push_back(&s);
     return chosen;
 }
 
@@ -239,7 +251,7 @@ void SweepFileSites(const SweepScenario& scenario, const std::vector<FileSite>& 
         }
     }
     if (!GarbledRecordsApply(scenario)) return;
-    for (const GarbledCase& garbled : RunGarbledRecords(scenario, folder)) {
+    for (const GarbledCase& garbled : RunGarbledRecords(scenario, folder, options.sample)) {
         tally.AddGarbled(scenario, garbled);
         if (options.list || !garbled.result.problems.empty()) {
             std::cout << scenario.key << ", " << garbled.record << "=\"" << Printable(garbled.value) << "\", "

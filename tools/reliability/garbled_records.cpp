@@ -28,13 +28,15 @@ bool GarbledRecordsApply(const SweepScenario& scenario) {
     return scenario.firmwareUpdate && (scenario.versionRule || scenario.otherBoard);
 }
 
-std::vector<GarbledCase> RunGarbledRecords(const SweepScenario& scenario, const std::string& folder) {
+std::vector<GarbledCase> RunGarbledRecords(const SweepScenario& scenario, const std::string& folder, uint32_t sample) {
     const CaseResult cut = RunCase(scenario, kCut, false, folder);
     std::vector<GarbledCase> cases;
     for (const char* record : {"FWVerPending", "FWVerPendingBoard"}) {
         const auto found = cut.run.records.find(std::string(kKey) + record);
         if (found == cut.run.records.end()) continue;
-        for (const std::string& value : Garblings(found->second)) {
+        const std::vector<std::string> values = Garblings(found->second);
+        for (size_t i = 0; i < values.size(); i += sample) {
+            const std::string& value = values[i];
             RunRecord garbled = cut.run;
             garbled.records[found->first] = value;
             if (garbled.storeFiles.count(std::string(kStoreKey) + record))

@@ -7,6 +7,7 @@
 // the same device again, and the device repaired with a newer version.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ struct GarbledCase {
     SecondRunResult result;
 };
 
-std::vector<GarbledCase> RunGarbledRecords(const SweepScenario& scenario, const std::string& folder);
+// sample: every sample-th garbled value of each record.
+std::vector<GarbledCase> RunGarbledRecords(const SweepScenario& scenario, const std::string& folder,
+                                           uint32_t sample = 1);
 
 // The value in printable form: bytes outside ASCII as \xNN.
 std::string Printable(const std::string& value);
