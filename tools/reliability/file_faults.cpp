@@ -153,22 +153,31 @@ bool FaultingFileSystem::ReadWholeFile(const std::string& path, std::string& byt
     return real_.ReadWholeFile(path, bytes, reason);
 }
 
-bool FaultingFileSystem::WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) {
+bool FaultingFileSystem::Write(const std::string& path, std::string_view bytes, std::string& reason,
+                               bool (FileSystem::*write)(const std::string&, std::string_view, std::string&)) {
     if (powerCut_) return Refuse(FileFault::IoError, reason);
     const std::optional<FileFault> fault = Call(FileCall::Write, path);
-    if (!fault) return real_.WriteWholeFile(path, bytes, reason);
+    if (!fault) return (real_.*write)(path, bytes, reason);
     std::string ignored;
     switch (*fault) {
         case FileFault::Denied: break;
-        case FileFault::NoSpace: real_.WriteWholeFile(path, bytes.substr(0, bytes.size() / 2), ignored); break;
-        case FileFault::IoError: real_.WriteWholeFile(path, {}, ignored); break;
+        case FileFault::NoSpace: (real_.*write)(path, bytes.substr(0, bytes.size() / 2), ignored); break;
+        case FileFault::IoError: (real_.*write)(path, {}, ignored); break;
         case FileFault::CutShort:
-            real_.WriteWholeFile(path, bytes.substr(0, bytes.size() / 2), ignored);
+            (real_.*write)(path, bytes.substr(0, bytes.size() / 2), ignored);
             powerCut_ = true;
             throw PowerCut{};
         case FileFault::RenameLost: break;
     }
     return Refuse(*fault, reason);
+}
+
+bool FaultingFileSystem::WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) {
+    return Write(path, bytes, reason, &FileSystem::WriteWholeFile);
+}
+
+bool FaultingFileSystem::WriteNewFile(const std::string& path, std::string_view bytes, std::string& reason) {
+    return Write(path, bytes, reason, &FileSystem::WriteNewFile);
 }
 
 bool FaultingFileSystem::RemoveFile(const std::string& path, std::string& reason) {

@@ -64,6 +64,7 @@ public:
     PathKind KindOf(const std::string& path) override { return real_.KindOf(path); }
     bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) override;
     bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) override;
+    bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& reason) override;
     bool RemoveFile(const std::string& path, std::string& reason) override;
     bool ReplaceFile(const std::string& from, const std::string& to, std::string& reason) override;
     bool MakeFolders(const std::string& folder, std::string& reason) override;
@@ -82,6 +83,9 @@ private:
     std::optional<FileFault> Call(FileCall call, const std::string& path);
     std::string Relative(const std::string& path) const;
     bool Refuse(FileFault fault, std::string& reason);
+    // A write of either kind, made by `write` unless the fault is here.
+    bool Write(const std::string& path, std::string_view bytes, std::string& reason,
+               bool (FileSystem::*write)(const std::string&, std::string_view, std::string&));
 
     FileSystem& real_;
     std::string folder_;
