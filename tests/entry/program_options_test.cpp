@@ -452,10 +452,12 @@ TEST(ProgramOptions, TheProgramsOwnFilesAreRefusedToEveryOutput) {
         {"a version record", fwVer, "lies in the program's state folder {state}"},
         {"a record's scratch file", fwVer + "Pending.new", "lies in the program's state folder {state}"},
         {"the state folder", "state/NUVDravFlasher", "is the program's state folder {state}"},
+        {"the lock file", "lock/NUVDravFlasher.lock", "is the update lock file"},
+        // The records are files on Linux only (Windows keeps them in the
+        // registry), and Wine gives a file's other names no common identity.
+#ifndef _WIN32
         {"hard link of a record", "record-link", "is another name of a file in the program's state folder {state}",
          true},
-        {"the lock file", "lock/NUVDravFlasher.lock", "is the update lock file"},
-#ifndef _WIN32
         {"a record through a linked folder", "state-link/registry/HKEY_LOCAL_MACHINE/SOFTWARE/NUV/DRAV/FWVer",
          "lies in the program's state folder {state}", true},
 #endif
