@@ -61,7 +61,7 @@ public:
     void AddGarbled(const SweepScenario& scenario, const GarbledCase& garbled);
     // A clean run that did not end as the scenario says.
     void AddCleanProblem(const SweepScenario& scenario, const std::string& problem);
-    bool Clean() const { return total_.violations == 0 && cleanProblems_.empty(); }
+    bool Clean() const { return total_.violations == 0 && garbled_.violations == 0 && cleanProblems_.empty(); }
 
     void Print(std::ostream& out, const std::string& self, double seconds) const;
 
